@@ -15,6 +15,10 @@ if(NOT TARGET gtest)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
 
+# Where the linux build's CTest finds the win64 build and keeps its wine prefixes.
+set(HX_WINE_ROOT ${CMAKE_BINARY_DIR}/wine CACHE PATH "Folder for the wine prefixes of a test run")
+set(HX_WIN64_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/win64 CACHE PATH "The win64 build whose programs the tests run")
+
 set(HX_WINDOWS_TESTS_FILE ${CMAKE_BINARY_DIR}/hx_windows_tests.cmake)
 if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL x86_64)
   file(WRITE ${HX_WINDOWS_TESTS_FILE} "# Windows test executables of this build, run under wine64.\n")
@@ -45,6 +49,6 @@ function(hx_windows_test name)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL x86_64)
     file(APPEND ${HX_WINDOWS_TESTS_FILE}
       "add_test(win64.${name} ${CMAKE_SOURCE_DIR}/tests/wine/run-unit ${CMAKE_BINARY_DIR}/bin/${name}.exe)\n"
-      "set_tests_properties(win64.${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)\n")
+      "set_tests_properties(win64.${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 ENVIRONMENT HX_WINE_ROOT=\${HX_WINE_ROOT})\n")
   endif()
 endfunction()
