@@ -1,0 +1,23 @@
+#pragma once
+// The build-time settings of the start-up sequence.
+
+#include <cstdint>
+
+#include "log/rotating_file_writer.h"
+
+namespace hx {
+
+inline constexpr char kGuardHost[] = "127.0.0.1";
+inline constexpr std::uint16_t kGuardPort = 12345;
+inline constexpr char kHttpServiceAddress[] = "127.0.0.1:1888";
+
+inline const RotatingFileWriter::Settings kLogFileSettings{
+    .filePath = "./hexizhou.log",
+    .maxSizeMB = 5,
+    .maxBackupCount = 30,
+    .maxAgeDays = 30,
+    .localTimeStamps = false,
+    .compressBackups = false,
+};
+
+}  // namespace hx

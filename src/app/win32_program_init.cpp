@@ -1,0 +1,29 @@
+#include "app/win32_program_init.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "browser/win32_window_icon.h"
+
+namespace hx {
+
+void initialiseProgram() {
+  // The tray's window and every browser window made on this thread need a
+  // single-threaded apartment; a failure is only worth a warning.
+  if (const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(hr)) {
+    std::fprintf(stderr, "Warning: CoInitializeEx call failed: E=%08lx\n", static_cast<unsigned long>(hr));
+    std::fflush(stderr);
+  }
+  // appLog is constructed with its defaults during static initialisation,
+  // before this runs.
+  if (const Error error = lookUpUser32Functions()) {
+    std::fprintf(stderr, "%s\n", error.message().c_str());
+    std::fflush(stderr);
+    std::_Exit(2);
+  }
+}
+
+}  // namespace hx
