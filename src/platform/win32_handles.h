@@ -2,6 +2,7 @@
 // One RAII owner per Win32 handle kind; copying is deleted, moving allowed.
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <memory>
 #include <type_traits>
