@@ -4,7 +4,7 @@ WINESERVER=/usr/lib/wine/wineserver
 : "${HX_WINE_ROOT:?HX_WINE_ROOT must name the folder for the wine prefixes of this run}"
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko download prompts: the program needs neither.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=;mshtml=}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=;mshtml=;winemenubuilder.exe=d}
 unset DISPLAY
 
 # Starts a persistent wineserver for the prefix and boots its services with
