@@ -1,0 +1,81 @@
+#pragma once
+// Opening the site's pages: one browser window at a time, each new one
+// replacing the one before. The ordering lives here, free of any window
+// system, over the small PageWindow interface; the Win32 binding
+// (win32_navigation.cpp) supplies real windows.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace hx {
+
+// The site's HTTPS origin, fixed when the build is configured.
+extern const std::string_view SiteOrigin;
+
+std::string homeAddress();          // SiteOrigin itself
+std::string registrationAddress();  // SiteOrigin + "/register/index.html"
+std::string loginAddress();         // SiteOrigin + "/customer/index.html"
+
+inline constexpr std::string_view kWindowTitle = "禾溪舟";
+
+// What a window is made with.
+struct WindowParams {
+  bool debug = false;          // off: no context menu, no developer tools
+  std::string userDataFolder;  // empty: the default folder
+  bool autoFocus = true;       // focus goes into the page on activation
+  std::string title{kWindowTitle};
+  int width = 1024;  // outer size, frame included
+  int height = 768;
+  bool centred = true;  // on the primary screen
+};
+
+// How a window's start-up wait ended.
+enum class StartOutcome {
+  ready,        // browser up
+  unavailable,  // no browser could be started; the window explains why
+  ended,        // the window was closed, or the thread's quit came, first
+};
+
+// One browser window as navigation sees it. Everything but requestClose runs
+// on the thread that made the window.
+class PageWindow {
+ public:
+  virtual ~PageWindow() = default;
+
+  // Waits, serving the thread's messages, until the browser is ready or
+  // cannot be had, or the wait is ended from outside.
+  virtual StartOutcome start() = 0;
+  virtual void setTitle(std::string_view title) = 0;
+  virtual void setIcon() = 0;
+  virtual void navigate(std::string_view address) = 0;
+  // The window's message loop; returns when the window is gone or the
+  // thread's quit came.
+  virtual void run() = 0;
+  // Any thread; returns at once; nothing happens once the window is gone.
+  virtual void requestClose() = 0;
+};
+
+class WindowMaker {
+ public:
+  virtual ~WindowMaker() = default;
+  // Makes and shows the window on the calling thread; null when not even the
+  // native window could be made.
+  virtual std::shared_ptr<PageWindow> make(const WindowParams& params) = 0;
+};
+
+// The window made last; null until the first one, never reset. Other threads
+// (the tray's quit) read it to close that window.
+extern std::atomic<std::shared_ptr<PageWindow>> mainWebView;
+
+// Replaces the current window with a new one on `address`, made by `maker`
+// on the calling thread, and runs the new window's loop there. Returns when
+// that loop ends, or at once when a later request took over while the new
+// window was still starting.
+void navigateWith(WindowMaker& maker, std::string_view address);
+
+// navigateWith over real browser windows (defined by the platform binding).
+void doGlobalNav(std::string_view address);
+
+}  // namespace hx
