@@ -1,6 +1,7 @@
 // The process entry: program initialisation, then the start-up sequence.
 
 #include <cstdlib>
+#include <thread>
 
 #include "app/startup_constants.h"
 #include "app/win32_instance_guard.h"
@@ -8,18 +9,12 @@
 #include "app/win32_runtime_bootstrap.h"
 #include "app/win32_windows_version.h"
 #include "app/windows_version.h"
+#include "http/http_server.h"
 #include "log/logger.h"
 #include "log/rotating_file_writer.h"
-
-namespace {
-
-// Step 8. The loopback HTTP service is not part of the program yet.
-void startHttpServicePlaceholder() {}
-
-// Step 9. The tray is not part of the program yet: its run returns at once.
-void runTrayPlaceholder() {}
-
-}  // namespace
+#include "tray/tray_handlers.h"
+#include "tray/win32_app_tray.h"
+#include "tray/win32_tray.h"
 
 int main() {
   using namespace hx;
@@ -41,8 +36,12 @@ int main() {
   appLog.Info("Windows version:", *version);
   if (*version == kBootstrapVersionName) runWebView2Installer();
 
-  startHttpServicePlaceholder();  // 8
-  runTrayPlaceholder();           // 9
+  // 8: the HTTP service on a thread of its own; nothing waits for it.
+  std::thread([] { doStartHttpServer(kHttpServiceAddress); }).detach();
+
+  // 9: the tray takes the main thread until the user quits.
+  connectTrayHandlers();
+  runTray(onAppReady, onAppExit);
 
   appLog.Info("SysTray...");  // 10
   instanceListener->close();  // 11

@@ -7,6 +7,7 @@ from pathlib import Path
 import pytest
 
 import harness
+import product
 
 
 @pytest.fixture(scope="module")
@@ -42,3 +43,9 @@ def artifacts():
     d = Path(os.environ.get("HX_ARTIFACTS", harness.REPO / "build" / "artifacts"))
     d.mkdir(parents=True, exist_ok=True)
     return d
+
+
+@pytest.fixture
+def app(gui_wine, workdir, tmp_path, display):
+    """The real program in its own prefix, not yet started."""
+    return product.App(gui_wine, workdir, tmp_path, display)

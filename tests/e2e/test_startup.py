@@ -11,6 +11,7 @@ import harness
 from harness import GUARD_PORT, PRODUCT64, messages, read_log, wait_for
 
 INSTALLER = harness.BIN64 / "Webview2Setup.exe"
+QUIT_RECORDS = ["onMenuQuit", "onAppExit", "SysTray..."]
 
 
 def journal(path):
@@ -27,8 +28,6 @@ def installer(workdir, tmp_path):
     release = tmp_path / "release"
 
     class Installer:
-        journal_path = log
-        release_path = release
         env = {"HX_FAKE_INSTALLER_JOURNAL": str(log), "HX_FAKE_INSTALLER_RELEASE": str(release)}
 
         def entries(self):
@@ -43,14 +42,15 @@ def installer(workdir, tmp_path):
     return Installer()
 
 
-def test_a_normal_start_logs_in_the_record_format_and_ends_with_status_0(wine, workdir):
-    program = wine.run(PRODUCT64, workdir)
-    assert program.returncode == 0
+def test_a_normal_start_logs_in_the_record_format_and_a_quit_ends_it_with_status_0(app, workdir):
+    app.start()
+    assert app.quit() == 0
     records = read_log(workdir)
-    assert [r.msg for r in records] == ["Starting...", "Windows version:Windows 7", "SysTray..."]
+    assert [r.msg for r in records] == ["Starting...", "Windows version:Windows 7", *QUIT_RECORDS]
     assert all(r.level == "info" for r in records)
     assert records[0].line.endswith(" level=info msg=Starting...")
     assert records[1].line.endswith(' level=info msg="Windows version:Windows 7"')
+    assert not harness.port_listening(GUARD_PORT)
 
 
 @pytest.mark.parametrize("version, name", [
@@ -60,51 +60,57 @@ def test_a_normal_start_logs_in_the_record_format_and_ends_with_status_0(wine, w
     ("winxp64", "Windows Server 2003"),
 ])
 def test_the_version_record_names_what_windows_reports_and_only_windows_7_runs_the_installer(
-        wine, workdir, installer, version, name):
-    wine.set_windows_version(version)
+        app, workdir, installer, version, name):
+    app.wine.set_windows_version(version)
     installer.release_now()
-    program = wine.run(PRODUCT64, workdir, env=installer.env)
-    assert program.returncode == 0
+    app.start(**installer.env)
     assert messages(workdir)[:2] == ["Starting...", f"Windows version:{name}"]
     assert installer.entries() == []
+    assert app.quit() == 0
 
 
-@pytest.mark.parametrize("holder", ["linux", "first instance"])
-def test_a_held_guard_port_ends_the_start_with_the_fatal_record(wine, workdir, installer, holder):
-    if holder == "linux":
-        with harness.hold_port(GUARD_PORT):
-            program = wine.run(PRODUCT64, workdir)
-        records = read_log(workdir)
-    else:
-        # The first instance holds the port while it waits for the installer.
-        first = wine.start_program(PRODUCT64, workdir, env=installer.env)
-        wait_for(installer.started, what="the first instance's installer")
+def test_a_guard_port_held_by_another_program_ends_the_start_with_the_fatal_record(wine, workdir):
+    with harness.hold_port(GUARD_PORT):
         program = wine.run(PRODUCT64, workdir)
-        assert first.running()
-        records = read_log(workdir)[2:]
-        installer.release_now()
-        assert first.wait() == 0
     assert program.returncode == 1
+    records = read_log(workdir)
     assert [(r.level, r.msg) for r in records] == [("info", "Starting..."), ("fatal", "程序已在运行")]
     assert records[1].line.endswith(' level=fatal msg="程序已在运行"')
 
 
-def test_windows_7_runs_the_installer_from_the_working_directory_and_waits_for_it(wine, workdir, installer):
-    program = wine.start_program(PRODUCT64, workdir, env=installer.env)
+def test_a_second_start_while_the_first_waits_for_the_installer_is_refused(app, workdir, installer):
+    first = app.wine.start_program(PRODUCT64, workdir, env=installer.env)
+    wait_for(installer.started, what="the first instance's installer")
+    second = app.wine.run(PRODUCT64, workdir)
+    assert second.returncode == 1
+    assert messages(workdir) == ["Starting...", "Windows version:Windows 7", "Starting...", "程序已在运行"]
+    assert first.running()
+    installer.release_now()
+    app.program = first
+    wait_for(app.tray_up, timeout=30, what="the first instance's tray")
+    assert app.quit() == 0
+
+
+def test_windows_7_runs_the_installer_from_the_working_directory_and_waits_for_it(
+        app, workdir, installer):
+    program = app.wine.start_program(PRODUCT64, workdir, env={**app.env, **installer.env})
     (started,) = wait_for(installer.started, what="the installer to start")
 
     assert started["commandLine"] == "./Webview2Setup.exe"
-    assert started["cwd"].rstrip("\\").lower() == wine.windows_path(workdir).lower()
+    assert started["cwd"].rstrip("\\").lower() == app.wine.windows_path(workdir).lower()
     assert (started["stdin"], started["stdout"], started["stderr"]) == ("char", "char", "char")
 
-    # Start-up waits: the port stays held and nothing is logged after the version.
+    # Start-up waits: the port stays held, no tray, nothing logged after the version.
     assert program.running() and harness.port_listening(GUARD_PORT)
+    assert not app.tray_up() and not harness.port_listening(harness.HTTP_PORT)
     assert messages(workdir) == ["Starting...", "Windows version:Windows 7"]
 
     installer.release_now()
-    assert program.wait() == 0
+    app.program = program
+    wait_for(app.tray_up, timeout=30, what="the tray after the installer")
     assert [e["event"] for e in installer.entries()] == ["started", "ended"]
-    assert messages(workdir) == ["Starting...", "Windows version:Windows 7", "SysTray..."]
+    assert app.quit() == 0
+    assert messages(workdir) == ["Starting...", "Windows version:Windows 7", *QUIT_RECORDS]
 
 
 def test_the_installer_does_not_inherit_the_guard_socket(wine, workdir, installer):
@@ -115,31 +121,32 @@ def test_the_installer_does_not_inherit_the_guard_socket(wine, workdir, installe
     installer.release_now()
 
 
-def test_a_failing_installer_is_ignored_and_nothing_is_logged_about_it(wine, workdir, installer):
+def test_a_failing_installer_is_ignored_and_nothing_is_logged_about_it(app, workdir, installer):
     installer.release_now()
-    program = wine.run(PRODUCT64, workdir, env={**installer.env, "HX_FAKE_INSTALLER_EXIT": "3"})
-    assert program.returncode == 0
+    app.start(**installer.env, HX_FAKE_INSTALLER_EXIT="3")
     assert [e["event"] for e in installer.entries()] == ["started", "ended"]
-    assert messages(workdir) == ["Starting...", "Windows version:Windows 7", "SysTray..."]
+    assert app.quit() == 0
+    assert messages(workdir) == ["Starting...", "Windows version:Windows 7", *QUIT_RECORDS]
 
 
-def test_the_installer_is_looked_for_in_the_working_directory_only(wine, workdir, tmp_path):
+def test_the_installer_is_looked_for_in_the_working_directory_only(app, workdir, tmp_path):
     # An installer beside the executable and one on the search path are never run.
-    app = tmp_path / "app"
-    app.mkdir()
-    shutil.copy(PRODUCT64, app / "hexizhou.exe")
-    shutil.copy(INSTALLER, app / "Webview2Setup.exe")
+    folder = tmp_path / "app"
+    folder.mkdir()
+    shutil.copy(PRODUCT64, folder / "hexizhou.exe")
+    shutil.copy(INSTALLER, folder / "Webview2Setup.exe")
     log = tmp_path / "installer.jsonl"
-    env = {"HX_FAKE_INSTALLER_JOURNAL": str(log), "PATH": f"{app}:/usr/bin:/bin",
-           "WINEPATH": wine.windows_path(app)}
-    program = wine.run(app / "hexizhou.exe", workdir, env=env)
-    assert program.returncode == 0
+    env = {**app.env, "HX_FAKE_INSTALLER_JOURNAL": str(log), "WINEPATH": app.wine.windows_path(folder)}
+    app.program = app.wine.start_program(folder / "hexizhou.exe", workdir, env=env)
+    wait_for(app.tray_up, timeout=30, what="the tray")
+    assert app.quit() == 0
     assert not log.exists()
-    assert messages(workdir) == ["Starting...", "Windows version:Windows 7", "SysTray..."]
-    assert not (app / "hexizhou.log").exists()
+    assert messages(workdir) == ["Starting...", "Windows version:Windows 7", *QUIT_RECORDS]
+    assert not (folder / "hexizhou.log").exists()
 
 
-def test_a_second_run_appends_to_the_same_log_file(wine, workdir):
-    wine.run(PRODUCT64, workdir)
-    wine.run(PRODUCT64, workdir)
-    assert messages(workdir) == ["Starting...", "Windows version:Windows 7", "SysTray..."] * 2
+def test_a_second_run_appends_to_the_same_log_file(app, workdir):
+    for _ in range(2):
+        app.start()
+        assert app.quit() == 0
+    assert messages(workdir) == ["Starting...", "Windows version:Windows 7", *QUIT_RECORDS] * 2
