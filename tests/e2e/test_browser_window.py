@@ -13,7 +13,6 @@ user or the system would.
 from __future__ import annotations
 
 import json
-import re
 import shutil
 import subprocess
 from pathlib import Path
@@ -485,13 +484,3 @@ def test_a_request_from_the_trays_thread_replaces_a_window_starting_on_another_t
     assert lines[-3:] == ["quit 0", "loop-end 0", "done"]
     assert sorted(lines[:-3]) == ["nav-begin A", "nav-begin B", "nav-end A", "nav-end B"]
     assert navigated(host) == ["B"]
-
-
-# The window icon's own suite ------------------------------------------------------
-
-def test_window_icon_suite(gui_wine, workdir):
-    """GoogleTest suite of the window icon on real windows, which need a display."""
-    suite = harness.BIN64 / "browser_window_icon_test.exe"
-    program = gui_wine.run(suite, workdir, timeout=60)
-    assert program.returncode == 0, program.stdout()[-3000:]
-    assert "[  PASSED  ]" in program.stdout()

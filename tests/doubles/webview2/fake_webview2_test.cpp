@@ -1,7 +1,7 @@
 // The stand-in runtime itself, driven the way a host drives the real one:
 // loaded by path, its completions served from this thread's loop, its page
 // window inside a real top-level window, and its events raised from another
-// process by fakewv-send. Needs a display (run-with-display).
+// process by fakewv-send. Needs a display, as every Windows unit suite has.
 #include <windows.h>
 
 #include <gmock/gmock.h>

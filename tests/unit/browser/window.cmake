@@ -35,10 +35,7 @@ if(NOT WIN32)
   endforeach()
 endif()
 
-# Windows parts on real windows. Windows need an X display under wine, which
-# the shared unit prefix has none of: the end-to-end suite runs this one
-# (test_browser_window.py), on its own display.
-if(WIN32)
-  add_executable(browser_window_icon_test ${CMAKE_CURRENT_LIST_DIR}/win32_window_icon_test.cpp)
-  target_link_libraries(browser_window_icon_test PRIVATE hx_browser_win32 GTest::gtest_main)
-endif()
+# Windows parts on real windows, in the unit prefix with its display.
+hx_windows_test(browser_window_icon_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32_window_icon_test.cpp
+  LIBS hx_browser_win32)
