@@ -1,9 +1,10 @@
 """Starts dist/x64/hexizhou.exe under wine64 as a user would see it.
 
-The prefix lives in build/run/wine and the working directory (with the log
-file) in build/run/work, both kept between runs. Without a DISPLAY a virtual
-one is started. The stand-in WebView2 runtime of the tests is registered in
-the prefix when it has been built, since this machine has no real one.
+The working directory (with the log file) is build/run/work and is kept
+between runs; the wine prefix is made fresh in build/run/session. Without a
+DISPLAY a virtual one is started. This machine has no WebView2 runtime, so the
+tests' stand-in runtime is registered in the prefix as the installed one: the
+browser window shows the address it was sent to.
 """
 
 import os
@@ -14,47 +15,49 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 import harness  # noqa: E402
+import product  # noqa: E402
 
 RUN = harness.REPO / "build" / "run"
 
 
 def main() -> int:
-    RUN.mkdir(parents=True, exist_ok=True)
+    session = RUN / "session"
+    shutil.rmtree(session, ignore_errors=True)
+    session.mkdir(parents=True)
     xvfb = None
     display = os.environ.get("DISPLAY")
     if not display:
         xvfb = harness.Xvfb().start()
         display = xvfb.display
-        print(f"virtual display {display}")
-    wine = harness.Wine(RUN / "wine-session", display=display)
-    if (RUN / "wine-session" / "prefix").exists():
-        shutil.rmtree(RUN / "wine-session" / "prefix")
-    wine.start()
-    register_runtime = getattr(harness, "register_stand_in_runtime", None)
-    if register_runtime:
-        register_runtime(wine)
+        print(f"no DISPLAY: started a virtual one, {display}")
+    wine = harness.Wine(session / "wine", display=display).start()
     work = RUN / "work"
-    program = wine.start_program(harness.PRODUCT64, work)
-    print(f"started {harness.PRODUCT64} in {work}")
+    log = work / harness.LOG_NAME
+    app = product.App(wine, work, session, xvfb)
     try:
+        app.program = wine.start_program(harness.PRODUCT64, work, env=app.env)
+        print(f"started {harness.PRODUCT64.relative_to(harness.REPO)} in {work}")
         try:
-            status = program.wait(timeout=8)
-            print(f"the program ended with status {status}")
+            status = app.program.wait(timeout=8)
+            print(f"it ended at once with status {status}")
         except subprocess.TimeoutExpired:
             shot = RUN / "screenshot.png"
-            xvfb.screenshot(shot) if xvfb else subprocess.run(["import", "-window", "root", str(shot)])
-            print(f"the program is running; screenshot: {shot}")
-            print(f"log: {work / harness.LOG_NAME}; press Ctrl-C to stop it")
-            status = program.wait(timeout=None)
-            print(f"the program ended with status {status}")
+            if xvfb:
+                xvfb.screenshot(shot)
+            else:
+                subprocess.run(["import", "-window", "root", str(shot)], check=False)
+            print(f"it is running in the notification area; screenshot: {shot}")
+            print(f"log: {log}; press Ctrl-C to stop it, or pick 退出 from the icon's menu")
+            status = app.program.wait(timeout=None)
+            print(f"it ended with status {status}")
     except KeyboardInterrupt:
-        print("stopping")
+        print("stopped")
     finally:
         wine.close()
         if xvfb:
             xvfb.stop()
-    print(f"--- {work / harness.LOG_NAME}")
-    print((work / harness.LOG_NAME).read_text(encoding="utf-8"), end="")
+    print(f"--- {log}")
+    print(log.read_text(encoding="utf-8") if log.exists() else "(no log)", end="")
     return 0
 
 
