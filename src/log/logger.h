@@ -5,82 +5,69 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
-#include <string_view>
-#include <type_traits>
 
+#include "log/level.h"
+#include "log/log_part.h"
 #include "log/writer.h"
 #include "platform/error.h"
 
 namespace hx {
 
-enum class Level : std::uint32_t {
-  Panic = 0,
-  Fatal = 1,
-  Error = 2,
-  Warning = 3,
-  Info = 4,
-  Debug = 5,
-  Trace = 6,
-};
-
-// One argument of a logging call, already turned into text. Texts are joined
-// as they are; a space goes between two adjacent parts only when neither of
-// them is a text.
-struct LogPart {
-  std::string text;
-  bool isText = true;
-
-  LogPart(const char* s) : text(s) {}
-  LogPart(std::string_view s) : text(s) {}
-  LogPart(const std::string& s) : text(s) {}
-  LogPart(const Error& e) : text(e.message()), isText(false) {}
-  template <class T>
-    requires std::is_arithmetic_v<T>
-  LogPart(T value) : text(std::to_string(value)), isText(false) {}
-};
-
 class Logger {
  public:
   using ExitHandler = std::function<void(int)>;
 
-  // Output = standard error, threshold = info, exit handler = end the process.
+  // Output = standard error, threshold = info, exit handler = end the process
+  // at once with the status.
   Logger();
 
   void SetLevel(Level level);
+  // The output must stay alive while the logger uses it; it is never null.
   void SetOutput(Writer* output);
   void SetExitHandler(ExitHandler handler);
 
+  // One relaxed atomic load: all that a call below the threshold costs, since
+  // the parts are only looked at after this test.
+  bool IsLevelEnabled(Level level) const {
+    return static_cast<std::uint32_t>(level) <= threshold_.load(std::memory_order_relaxed);
+  }
+
   template <class... Parts>
   void Info(const Parts&... parts) {
-    Log(Level::Info, {LogPart(parts)...});
+    if (IsLevelEnabled(Level::Info)) write(Level::Info, {LogPart(parts)...});
   }
   template <class... Parts>
   void Debug(const Parts&... parts) {
-    Log(Level::Debug, {LogPart(parts)...});
+    if (IsLevelEnabled(Level::Debug)) write(Level::Debug, {LogPart(parts)...});
   }
   template <class... Parts>
   void Trace(const Parts&... parts) {
-    Log(Level::Trace, {LogPart(parts)...});
+    if (IsLevelEnabled(Level::Trace)) write(Level::Trace, {LogPart(parts)...});
   }
   // Writes the record, then Exit(1). Returns only when a replaced exit
   // handler returns (tests); the default handler never does.
   template <class... Parts>
   void Fatal(const Parts&... parts) {
-    Log(Level::Fatal, {LogPart(parts)...});
+    if (IsLevelEnabled(Level::Fatal)) write(Level::Fatal, {LogPart(parts)...});
     Exit(1);
   }
 
+  // Calls the exit handler with the status; nothing else runs first.
   void Exit(int status);
   void Log(Level level, std::initializer_list<LogPart> parts);
 
  private:
+  void write(Level level, std::initializer_list<LogPart> parts);
+
   std::atomic<std::uint32_t> threshold_;
-  std::mutex mutex_;
+  std::mutex mutex_;  // guards everything below
   Writer* output_;
   ExitHandler exitHandler_;
-  std::string buffer_;  // reused for every record, under mutex_
+  std::string message_;  // parts joined, reused for every record
+  std::string buffer_;   // record text, reused for every record
 };
 
 // The one logger of the process, made before main runs.
