@@ -1,6 +1,5 @@
 // The process entry: program initialisation, then the start-up sequence.
 
-#include <cstdlib>
 #include <thread>
 
 #include "app/startup_constants.h"
@@ -11,6 +10,7 @@
 #include "app/windows_version.h"
 #include "http/http_server.h"
 #include "log/logger.h"
+#include "log/process_exit.h"
 #include "log/rotating_file_writer.h"
 #include "tray/tray_handlers.h"
 #include "tray/win32_app_tray.h"
@@ -47,6 +47,7 @@ int main() {
   instanceListener->close();  // 11
 
   // Threads of the HTTP service, the log clean-up and any browser window
-  // still run: end the process without the static destructors they could race.
-  std::_Exit(0);
+  // still run, and one may be inside the loader or a library's lock: end the
+  // process at once rather than through destructors and DLL detach.
+  endProcessNow(0);
 }

@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "browser/win32_window_icon.h"
+#include "log/process_exit.h"
 
 namespace hx {
 
@@ -22,7 +22,7 @@ void initialiseProgram() {
   if (const Error error = lookUpUser32Functions()) {
     std::fprintf(stderr, "%s\n", error.message().c_str());
     std::fflush(stderr);
-    std::_Exit(2);
+    endProcessNow(2);
   }
 }
 

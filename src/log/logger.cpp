@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "log/local_time.h"
+#include "log/process_exit.h"
 #include "log/record_format.h"
 #include "log/stderr_writer.h"
 
@@ -23,7 +24,7 @@ Logger appLog;
 Logger::Logger()
     : threshold_(static_cast<std::uint32_t>(Level::Info)),
       output_(&standardError),
-      exitHandler_([](int status) { std::_Exit(status); }) {}
+      exitHandler_(endProcessNow) {}
 
 void Logger::SetLevel(Level level) {
   threshold_.store(static_cast<std::uint32_t>(level), std::memory_order_relaxed);

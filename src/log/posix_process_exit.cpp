@@ -1,0 +1,9 @@
+#include <cstdlib>
+
+#include "log/process_exit.h"
+
+namespace hx {
+
+void endProcessNow(int status) { std::_Exit(status); }
+
+}  // namespace hx
