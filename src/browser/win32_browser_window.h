@@ -7,8 +7,6 @@
 // does nothing.
 
 #include <windows.h>
-// Before win32_handles.h, which needs CoTaskMemFree.
-#include <objbase.h>
 
 #include <atomic>
 #include <deque>

@@ -5,8 +5,6 @@
 // throwing callable yields E_FAIL.
 
 #include <windows.h>
-// Before win32_handles.h, which needs CoTaskMemFree.
-#include <objbase.h>
 #include <unknwn.h>
 
 #include <atomic>

@@ -3,8 +3,6 @@
 // program looks up for itself before main runs.
 
 #include <windows.h>
-// Before win32_handles.h, which needs CoTaskMemFree.
-#include <objbase.h>
 
 #include <span>
 

@@ -4,8 +4,6 @@
 // log, and nobody can pull the file away from under a running writer.
 
 #include <windows.h>
-// win32_handles.h needs CoTaskMemFree, which WIN32_LEAN_AND_MEAN leaves out of windows.h.
-#include <objbase.h>
 
 #include <algorithm>
 

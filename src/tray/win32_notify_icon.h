@@ -5,8 +5,6 @@
 // each call to the shell made with it.
 
 #include <windows.h>
-// win32_handles.h needs CoTaskMemFree, which WIN32_LEAN_AND_MEAN leaves out.
-#include <objbase.h>
 #include <shellapi.h>
 
 #include <mutex>

@@ -4,8 +4,6 @@
 // pop-up menu, and that thread's message loop.
 
 #include <windows.h>
-// win32_handles.h needs CoTaskMemFree, which WIN32_LEAN_AND_MEAN leaves out.
-#include <objbase.h>
 
 #include <atomic>
 #include <functional>

@@ -2,8 +2,6 @@
 // The notification-area image made from the bytes of an icon file.
 
 #include <windows.h>
-// win32_handles.h needs CoTaskMemFree, which WIN32_LEAN_AND_MEAN leaves out.
-#include <objbase.h>
 
 #include <span>
 
