@@ -2,7 +2,7 @@
 # time. It must be "https://" and a host name: no port, path, query or
 # trailing slash, since the page addresses are made by appending paths to it.
 #
-# Included by window.cmake; also runs on its own for the configure check's
+# Included by CMakeLists.txt; also runs on its own for the configure check's
 # tests:  cmake -DSiteOrigin=<value> -P site_origin.cmake
 
 function(hx_check_site_origin value)
