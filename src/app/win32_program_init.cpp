@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "browser/win32_window_icon.h"
-#include "log/process_exit.h"
+#include "platform/process_exit.h"
 
 namespace hx {
 

@@ -13,7 +13,7 @@
 #include "browser/win32_window_icon.h"
 #include "log/logger.h"
 #include "platform/win32_utf.h"
-#include "platform/win32_webview2_loader.h"
+#include "webview2/win32_webview2_loader.h"
 
 namespace hx {
 

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "browser/navigation.h"
-#include "platform/webview2.h"
 #include "platform/win32_handles.h"
+#include "webview2/win32_webview2.h"
 
 namespace hx {
 

@@ -10,8 +10,8 @@
 #include <atomic>
 #include <functional>
 
-#include "platform/webview2.h"
 #include "platform/win32_handles.h"
+#include "webview2/win32_webview2.h"
 
 namespace hx {
 

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "log/local_time.h"
-#include "log/process_exit.h"
 #include "log/record_format.h"
 #include "log/stderr_writer.h"
+#include "platform/process_exit.h"
 
 namespace hx {
 

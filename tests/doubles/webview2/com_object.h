@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "journal.h"
-#include "platform/webview2.h"
+#include "webview2/win32_webview2.h"
 
 namespace hx::fakewv {
 

@@ -17,10 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/webview2.h"
 #include "platform/win32_handles.h"
 #include "platform/win32_utf.h"
 #include "protocol.h"
+#include "webview2/win32_webview2.h"
 
 namespace {
 

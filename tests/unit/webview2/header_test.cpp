@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/webview2.h"
 #include "platform/win32_utf.h"
+#include "webview2/win32_webview2.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/win32_utf.h"
-#include "platform/win32_webview2_loader.h"
+#include "webview2/win32_webview2_loader.h"
 
 namespace {
 

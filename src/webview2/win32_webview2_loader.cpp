@@ -1,4 +1,4 @@
-#include "platform/win32_webview2_loader.h"
+#include "webview2/win32_webview2_loader.h"
 
 #include <string>
 #include <vector>

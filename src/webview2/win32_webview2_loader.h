@@ -15,7 +15,7 @@
 // that thread's message dispatch (the runtime posts to the thread's queue).
 
 #include "platform/error.h"
-#include "platform/webview2.h"
+#include "webview2/win32_webview2.h"
 
 namespace hx {
 

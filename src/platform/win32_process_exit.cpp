@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "log/process_exit.h"
+#include "platform/process_exit.h"
 
 namespace hx {
 

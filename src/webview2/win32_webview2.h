@@ -15,7 +15,7 @@
 // the same order.
 //
 // Identity: every interface has `hx::IID_<name>` and works with `__uuidof`.
-// Starting the runtime: platform/win32_webview2_loader.h
+// Starting the runtime: webview2/win32_webview2_loader.h
 // (hx::createWebView2Environment).
 
 #include <windows.h>

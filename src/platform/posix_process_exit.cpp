@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "log/process_exit.h"
+#include "platform/process_exit.h"
 
 namespace hx {
 
