@@ -1,9 +1,11 @@
 #include "browser/win32_window_icon.h"
 
-#include "browser/icon_file.h"
+#include <utility>
+
 #include "icon_bytes.h"
 #include "log/logger.h"
 #include "platform/win32_error.h"
+#include "platform/win32_icon.h"
 
 namespace hx {
 
@@ -12,24 +14,12 @@ LoadImageWFunction user32LoadImageW = nullptr;
 
 namespace {
 
-// The icon-making functions expect this version of the icon resource format.
-constexpr DWORD kIconFormatVersion = 0x00030000;
-
 template <class Function>
 Error lookUp(HMODULE user32, const char* name, Function& into) {
   const FARPROC address = GetProcAddress(user32, name);
   if (!address) return Error(std::string("GetProcAddress ") + name + ": " + systemError(GetLastError()).message());
   into = reinterpret_cast<Function>(reinterpret_cast<void*>(address));
   return {};
-}
-
-UniqueIcon makeIcon(std::span<const unsigned char> iconFile) {
-  const auto image = firstIconImage(iconFile);
-  if (!image) return {};
-  // The function reads the bytes only; its parameter merely lacks const.
-  auto* bits = const_cast<PBYTE>(image->bytes.data());
-  return UniqueIcon(CreateIconFromResourceEx(bits, static_cast<DWORD>(image->bytes.size()), TRUE, kIconFormatVersion,
-                                             image->width, image->height, LR_DEFAULTCOLOR));
 }
 
 }  // namespace
@@ -47,7 +37,9 @@ HANDLE LoadImageEmbed(HINSTANCE instance, LPCWSTR name, UINT type, int width, in
 }
 
 UniqueIcon setWindowIconFrom(HWND window, std::span<const unsigned char> iconFile) {
-  UniqueIcon icon = makeIcon(iconFile);
+  // At the size of the file's image: 256 x 256 for the product icon.
+  auto made = makeIcon(iconFile);
+  UniqueIcon icon = made ? std::move(*made) : UniqueIcon();
   if (!icon) appLog.Info("Failed to load icon");
   user32SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon.get()));
   return icon;

@@ -11,8 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/win32_icon.h"
 #include "platform/win32_utf.h"
-#include "tray/win32_tray_icon_image.h"
 #include "tray/win32_tray_report.h"
 
 namespace hx {
@@ -123,8 +123,9 @@ void Win32Tray::runMessageLoop() {
   }
 }
 
+// The notification area shows the icon at the system's small-icon size.
 void Win32Tray::setIcon(std::span<const unsigned char> iconFile) {
-  auto image = makeTrayIconImage(iconFile);
+  auto image = makeIcon(iconFile, {GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)});
   if (!image) return reportTrayFailure("the icon cannot be set: " + image.error().message());
   icon_.setImage(std::move(*image));
 }

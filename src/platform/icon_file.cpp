@@ -1,4 +1,4 @@
-#include "browser/icon_file.h"
+#include "platform/icon_file.h"
 
 #include <cstddef>
 #include <cstdint>
