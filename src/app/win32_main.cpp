@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "app/startup_constants.h"
+#include "app/win32_app_tray.h"
 #include "app/win32_instance_guard.h"
 #include "app/win32_program_init.h"
 #include "app/win32_runtime_bootstrap.h"
@@ -13,7 +14,6 @@
 #include "log/rotating_file_writer.h"
 #include "platform/process_exit.h"
 #include "tray/tray_handlers.h"
-#include "tray/win32_app_tray.h"
 #include "tray/win32_tray.h"
 
 int main() {

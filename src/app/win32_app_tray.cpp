@@ -1,4 +1,4 @@
-#include "tray/win32_app_tray.h"
+#include "app/win32_app_tray.h"
 
 #include "browser/navigation.h"
 #include "icon_bytes.h"
