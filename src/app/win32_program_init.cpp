@@ -7,6 +7,7 @@
 
 #include "browser/win32_window_icon.h"
 #include "platform/process_exit.h"
+#include "platform/standard_streams.h"
 
 namespace hx {
 
@@ -14,14 +15,14 @@ void initialiseProgram() {
   // The tray's window and every browser window made on this thread need a
   // single-threaded apartment; a failure is only worth a warning.
   if (const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(hr)) {
-    std::fprintf(stderr, "Warning: CoInitializeEx call failed: E=%08lx\n", static_cast<unsigned long>(hr));
-    std::fflush(stderr);
+    char line[64];
+    std::snprintf(line, sizeof line, "Warning: CoInitializeEx call failed: E=%08lx\n", static_cast<unsigned long>(hr));
+    writeStandardError(line);
   }
   // appLog is constructed with its defaults during static initialisation,
   // before this runs.
   if (const Error error = lookUpUser32Functions()) {
-    std::fprintf(stderr, "%s\n", error.message().c_str());
-    std::fflush(stderr);
+    writeStandardError(error.message() + "\n");
     endProcessNow(2);
   }
 }

@@ -12,6 +12,7 @@
 #include "browser/win32_runtime_notice.h"
 #include "browser/win32_window_icon.h"
 #include "log/logger.h"
+#include "platform/standard_streams.h"
 #include "platform/win32_utf.h"
 #include "webview2/win32_webview2_loader.h"
 
@@ -66,8 +67,7 @@ std::wstring defaultUserDataFolderOfProcess() {
 void endForSettings(const char* what, HRESULT result) {
   char text[160];
   std::snprintf(text, sizeof text, "%s failed: E=%08lx", what, static_cast<unsigned long>(result));
-  std::fprintf(stderr, "%s\n", text);
-  std::fflush(stderr);
+  writeStandardError(std::string(text) + "\n");
   appLog.Fatal(text);
 }
 
@@ -148,8 +148,9 @@ bool BrowserWindow::beginStart() {
   const Result<HRESULT> started = startWebView2Environment(folder.c_str(), handler.get());
   if (!started) return false;
   if (*started != S_OK) {
-    std::fprintf(stderr, "Result: %08lx\n", static_cast<unsigned long>(*started));
-    std::fflush(stderr);
+    char line[32];
+    std::snprintf(line, sizeof line, "Result: %08lx\n", static_cast<unsigned long>(*started));
+    writeStandardError(line);
     return false;
   }
   return true;
@@ -228,10 +229,7 @@ HRESULT BrowserWindow::onWebMessage(ICoreWebView2WebMessageReceivedEventArgs* ar
 
   const PageMessageAnswer answer = answerPageMessage(toUtf8(text.get()));
   if (answer.replyScript) queueScript(toWide(*answer.replyScript));
-  if (answer.diagnostic) {
-    std::fprintf(stderr, "%s\n", answer.diagnostic->c_str());
-    std::fflush(stderr);
-  }
+  if (answer.diagnostic) writeStandardError(*answer.diagnostic + "\n");
   webView_->PostWebMessageAsString(text.get());
   return S_OK;
 }

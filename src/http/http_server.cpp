@@ -20,7 +20,7 @@ std::shared_ptr<Engine> makeDefaultEngine(LineSink requestLog, LineSink failureR
 void doStartHttpServer(std::string_view address) {
   // Why it stopped is not recorded: the record only says that the service
   // is absent from here on.
-  if (auto listener = http::Listener::Open(address)) listener->Run(http::makeDefaultEngine(), http::writeStandardError);
+  if (auto listener = http::Listener::Open(address)) listener->Run(http::makeDefaultEngine(), writeStandardError);
   appLog.Info(http::kStartFailure);
 }
 

@@ -7,7 +7,7 @@
 
 #include "http/engine.h"
 #include "http/request_logger.h"
-#include "http/standard_streams.h"
+#include "platform/standard_streams.h"
 
 namespace hx {
 

@@ -9,6 +9,7 @@
 #include "log/record_format.h"
 #include "log/stderr_writer.h"
 #include "platform/process_exit.h"
+#include "platform/standard_streams.h"
 
 namespace hx {
 
@@ -72,7 +73,7 @@ void Logger::write(Level level, std::initializer_list<LogPart> parts) {
     appendRecord(buffer_, stamp, level, message);
     failure = output_->Write(buffer_).error;
   }
-  if (failure) writeToStderr("Failed to write to log, " + failure.message() + "\n");
+  if (failure) writeStandardError("Failed to write to log, " + failure.message() + "\n");
 }
 
 }  // namespace hx

@@ -1,17 +1,14 @@
 #include "log/stderr_writer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include <utility>
+
+#include "platform/standard_streams.h"
 
 namespace hx {
 
-WriteResult writeToStderr(std::string_view bytes) {
-  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-  const bool flushed = std::fflush(stderr) == 0;
-  if (written == bytes.size() && flushed) return {written, {}};
-  return {written, Error(std::string("write to standard error: ") + std::strerror(errno))};
+WriteResult StderrWriter::Write(std::string_view record) {
+  Error error = writeStandardError(record);
+  return {error ? 0 : record.size(), std::move(error)};
 }
 
 }  // namespace hx

@@ -1,6 +1,6 @@
 #pragma once
 // The standard error stream as a log output: the logger's output until main
-// points it at the log file, and where failed records are reported.
+// points it at the log file.
 
 #include <string_view>
 
@@ -8,12 +8,10 @@
 
 namespace hx {
 
-// Writes the bytes to standard error at once, unbuffered.
-WriteResult writeToStderr(std::string_view bytes);
-
 class StderrWriter final : public Writer {
  public:
-  WriteResult Write(std::string_view record) override { return writeToStderr(record); }
+  // The record in one write, unbuffered (platform/standard_streams.h).
+  WriteResult Write(std::string_view record) override;
 };
 
 }  // namespace hx

@@ -1,16 +1,14 @@
 #include "tray/win32_tray_report.h"
 
-#include <cstdio>
 #include <string>
 
+#include "platform/standard_streams.h"
 #include "platform/win32_error.h"
 
 namespace hx {
 
 void reportTrayFailure(std::string_view what) {
-  const std::string line = "tray: " + std::string(what) + "\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+  writeStandardError("tray: " + std::string(what) + "\n");
 }
 
 void reportTrayFailure(std::string_view what, std::uint32_t systemErrorCode) {
