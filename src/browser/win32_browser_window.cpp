@@ -7,13 +7,13 @@
 
 #include "browser/page_bridge.h"
 #include "browser/user_data_folder.h"
-#include "browser/win32_com_handler.h"
 #include "browser/win32_message_loop.h"
 #include "browser/win32_runtime_notice.h"
 #include "browser/win32_window_icon.h"
 #include "log/logger.h"
 #include "platform/standard_streams.h"
 #include "platform/win32_utf.h"
+#include "webview2/win32_com_handler.h"
 #include "webview2/win32_webview2_loader.h"
 
 namespace hx {

@@ -45,6 +45,12 @@ class ComPtr {
   }
   ComPtr(const ComPtr& o) : ComPtr(o.p_) {}
   ComPtr(ComPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  // Takes over a reference that the caller holds, without adding one.
+  static ComPtr adopt(T* p) {
+    ComPtr adopted;
+    adopted.p_ = p;
+    return adopted;
+  }
   ComPtr& operator=(ComPtr o) noexcept {
     std::swap(p_, o.p_);
     return *this;

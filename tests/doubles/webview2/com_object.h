@@ -1,40 +1,19 @@
 #pragma once
-// The stand-in's COM plumbing: a reference-counted object of one interface,
-// and for each interface the stand-in serves a base whose every method
-// answers E_NOTIMPL and journals the call. The objects override only what a
-// host is expected to call; the rest still shows up in the journal.
-
-#include <atomic>
+// The stand-in's COM plumbing: for each interface the stand-in serves, a base
+// whose every method answers E_NOTIMPL and journals the call. Reference
+// counting and QueryInterface are the program's own (platform/win32_com_object.h).
+// The objects override only what a host is expected to call; the rest still
+// shows up in the journal.
 
 #include "journal.h"
+#include "platform/win32_com_object.h"
 #include "webview2/win32_webview2.h"
 
 namespace hx::fakewv {
 
 template <class Interface>
-class ComObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == __uuidof(Interface)) {
-      *object = static_cast<Interface*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() noexcept override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
+class JournalledObject : public ComObject<Interface> {
  protected:
-  ComObject() = default;
-  virtual ~ComObject() = default;
-
   // The host window a call is tied to, for the journal (none by default).
   virtual HWND journalWindow() const { return nullptr; }
 
@@ -44,10 +23,6 @@ class ComObject : public Interface {
     writeJournal(entry);
     return E_NOTIMPL;
   }
-
- private:
-  // Starts at none: the creator wraps a new object in a ComPtr at once.
-  std::atomic<ULONG> references_{0};
 };
 
 // The stubs are generated from the same method lists as the interfaces, so
@@ -56,10 +31,10 @@ class ComObject : public Interface {
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #define HX_FAKEWV_STUB(name, params) \
   HRESULT STDMETHODCALLTYPE name params noexcept override { return this->notImplemented(#name); }
-#define HX_FAKEWV_STUBBED(Interface)                        \
-  class Interface##Stubs : public ComObject<Interface> {   \
-   public:                                                  \
-    HX_WV2_METHODS_##Interface(HX_FAKEWV_STUB)              \
+#define HX_FAKEWV_STUBBED(Interface)                             \
+  class Interface##Stubs : public JournalledObject<Interface> { \
+   public:                                                       \
+    HX_WV2_METHODS_##Interface(HX_FAKEWV_STUB)                   \
   };
 
 HX_FAKEWV_STUBBED(ICoreWebView2Environment)

@@ -44,7 +44,7 @@ HRESULT startEnvironment(JournalEntry entry, ICoreWebView2CreateCoreWebView2Envi
                    static_cast<ICoreWebView2Environment*>(nullptr));
           return;
         }
-        ComPtr<FakeEnvironment> environment(new FakeEnvironment);
+        const auto environment = makeComObject<FakeEnvironment>();
         complete("EnvironmentCompleted", nullptr, keep.get(), S_OK, environment.get());
       },
       completionDelayMs());
@@ -75,7 +75,7 @@ HRESULT FakeEnvironment::CreateCoreWebView2Controller(
                    nullController);
           return;
         }
-        ComPtr<FakeController> controller(new FakeController(core));
+        const auto controller = makeComObject<FakeController>(core);
         complete("ControllerCompleted", parentWindow, keep.get(), S_OK,
                  static_cast<ICoreWebView2Controller*>(controller.get()));
       },

@@ -30,7 +30,7 @@ HRESULT subscribe(Subscriptions& subscriptions, std::int64_t& nextToken, Handler
 }  // namespace
 
 ComPtr<FakeCore> FakeCore::create(HWND host) {
-  ComPtr<FakeCore> core(new FakeCore(host));
+  auto core = ComPtr<FakeCore>::adopt(new FakeCore(host));  // private constructor
   core->page_ = createPageWindow(host, core.get());
   if (!core->page_) return {};
   return core;
@@ -44,8 +44,7 @@ HRESULT FakeCore::get_Settings(ICoreWebView2Settings** settings) noexcept {
   if (!settings) return E_POINTER;
   *settings = nullptr;
   if (failure) return *failure;
-  *settings = new FakeSettings(this);
-  (*settings)->AddRef();
+  *settings = new FakeSettings(this);  // its first reference is the caller's
   return S_OK;
 }
 
@@ -113,7 +112,7 @@ void FakeCore::raiseWebMessage(const std::wstring& text) {
   entry["text"] = toUtf8(text);
   entry["handlers"] = webMessageHandlers_.size();
   writeJournal(entry);
-  ComPtr<FakeWebMessageArgs> args(new FakeWebMessageArgs(host_, text));
+  const auto args = makeComObject<FakeWebMessageArgs>(host_, text);
   // A copy: a handler may subscribe or unsubscribe while it runs.
   const auto handlers = webMessageHandlers_;
   ComPtr<FakeCore> self(this);
@@ -125,7 +124,7 @@ void FakeCore::raisePermissionRequest(const std::wstring& uri) {
   entry["uri"] = toUtf8(uri);
   entry["handlers"] = permissionHandlers_.size();
   writeJournal(entry);
-  ComPtr<FakePermissionArgs> args(new FakePermissionArgs(host_));
+  const auto args = makeComObject<FakePermissionArgs>(host_);
   const auto handlers = permissionHandlers_;
   ComPtr<FakeCore> self(this);
   for (const auto& [token, handler] : handlers) handler->Invoke(this, args.get());

@@ -20,6 +20,7 @@
 #include "platform/win32_handles.h"
 #include "platform/win32_utf.h"
 #include "protocol.h"
+#include "webview2/win32_com_handler.h"
 #include "webview2/win32_webview2.h"
 
 namespace {
@@ -33,44 +34,6 @@ fs::path besideThisTest(const wchar_t* name) {
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   return fs::path(path).parent_path() / name;
 }
-
-// A host-side COM handler that forwards Invoke to a function.
-template <class Interface, class... Args>
-class Handler final : public Interface {
- public:
-  explicit Handler(std::function<HRESULT(Args...)> invoke) : invoke_(std::move(invoke)) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override {
-    if (iid == IID_IUnknown || iid == __uuidof(Interface)) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() noexcept override {
-    const ULONG left = --references_;
-    if (!left) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(Args... args) noexcept override { return invoke_(args...); }
-
- private:
-  std::function<HRESULT(Args...)> invoke_;
-  ULONG references_ = 0;
-};
-
-using EnvironmentHandler = Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                                   ICoreWebView2Environment*>;
-using ControllerHandler = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                                  ICoreWebView2Controller*>;
-using WebMessageHandler = Handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
-                                  ICoreWebView2WebMessageReceivedEventArgs*>;
-using PermissionHandler = Handler<ICoreWebView2PermissionRequestedEventHandler, ICoreWebView2*,
-                                  ICoreWebView2PermissionRequestedEventArgs*>;
-using ScriptAddedHandler =
-    Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>;
 
 class ScopedVariable {
  public:
@@ -154,11 +117,11 @@ class FakeRuntimeTest : public ::testing::Test {
   ComPtr<ICoreWebView2Environment> createEnvironment() {
     ComPtr<ICoreWebView2Environment> environment;
     Outcome outcome;
-    ComPtr<EnvironmentHandler> handler(new EnvironmentHandler([&](HRESULT code, ICoreWebView2Environment* created) {
+    auto handler = EnvironmentCompletedHandler::make([&](HRESULT code, ICoreWebView2Environment* created) {
       outcome = {true, code, GetCurrentThreadId()};
       environment = created;
       return S_OK;
-    }));
+    });
     EXPECT_EQ(create_(nullptr, L"C:\\data\\probe.exe", nullptr, handler.get()), S_OK);
     EXPECT_TRUE(pumpUntil([&] { return outcome.done; }));
     EXPECT_EQ(outcome.code, S_OK);
@@ -186,11 +149,11 @@ class FakeRuntimeTest : public ::testing::Test {
 
   Outcome requestController(ICoreWebView2Environment* environment, HWND host, ComPtr<ICoreWebView2Controller>& out) {
     Outcome outcome;
-    ComPtr<ControllerHandler> handler(new ControllerHandler([&](HRESULT code, ICoreWebView2Controller* created) {
+    auto handler = ControllerCompletedHandler::make([&](HRESULT code, ICoreWebView2Controller* created) {
       outcome = {true, code, GetCurrentThreadId()};
       out = created;
       return S_OK;
-    }));
+    });
     EXPECT_EQ(environment->CreateCoreWebView2Controller(host, handler.get()), S_OK);
     EXPECT_FALSE(outcome.done) << "completed inside the call instead of from the loop";
     EXPECT_TRUE(pumpUntil([&] { return outcome.done; }));
@@ -244,11 +207,11 @@ class FakeRuntimeTest : public ::testing::Test {
 
 TEST_F(FakeRuntimeTest, TheEnvironmentCompletesFromTheCallersLoopNotInsideTheCall) {
   Outcome outcome;
-  ComPtr<EnvironmentHandler> handler(new EnvironmentHandler([&](HRESULT code, ICoreWebView2Environment* created) {
+  auto handler = EnvironmentCompletedHandler::make([&](HRESULT code, ICoreWebView2Environment* created) {
     outcome = {true, code, GetCurrentThreadId()};
     EXPECT_NE(created, nullptr);
     return S_OK;
-  }));
+  });
   ASSERT_EQ(create_(nullptr, L"C:\\data\\probe.exe", nullptr, handler.get()), S_OK);
   EXPECT_FALSE(outcome.done);
   ASSERT_TRUE(pumpUntil([&] { return outcome.done; }));
@@ -266,10 +229,10 @@ TEST_F(FakeRuntimeTest, TheEnvironmentCompletesFromTheCallersLoopNotInsideTheCal
 TEST_F(FakeRuntimeTest, TheChosenDelayPassesBeforeEachCompletion) {
   ScopedVariable delay(L"HX_FAKE_WEBVIEW2_DELAY_MS", L"300");
   bool done = false;
-  ComPtr<EnvironmentHandler> handler(new EnvironmentHandler([&](HRESULT, ICoreWebView2Environment*) {
+  auto handler = EnvironmentCompletedHandler::make([&](HRESULT, ICoreWebView2Environment*) {
     done = true;
     return S_OK;
-  }));
+  });
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(create_(nullptr, nullptr, nullptr, handler.get()), S_OK);
   ASSERT_TRUE(pumpUntil([&] { return done; }));
@@ -279,10 +242,10 @@ TEST_F(FakeRuntimeTest, TheChosenDelayPassesBeforeEachCompletion) {
 TEST_F(FakeRuntimeTest, ALoaderFailureIsReturnedAndNothingCompletes) {
   ScopedVariable fail(L"HX_FAKE_WEBVIEW2_FAIL_LOADER", L"0x80070005");
   bool done = false;
-  ComPtr<EnvironmentHandler> handler(new EnvironmentHandler([&](HRESULT, ICoreWebView2Environment*) {
+  auto handler = EnvironmentCompletedHandler::make([&](HRESULT, ICoreWebView2Environment*) {
     done = true;
     return S_OK;
-  }));
+  });
   EXPECT_EQ(create_(nullptr, nullptr, nullptr, handler.get()), static_cast<HRESULT>(0x80070005));
   pumpFor(200);
   EXPECT_FALSE(done);
@@ -292,11 +255,11 @@ TEST_F(FakeRuntimeTest, AnEnvironmentFailureIsReportedThroughTheCompletion) {
   ScopedVariable fail(L"HX_FAKE_WEBVIEW2_FAIL_ENVIRONMENT", L"0x80004005");
   Outcome outcome;
   bool gotEnvironment = true;
-  ComPtr<EnvironmentHandler> handler(new EnvironmentHandler([&](HRESULT code, ICoreWebView2Environment* created) {
+  auto handler = EnvironmentCompletedHandler::make([&](HRESULT code, ICoreWebView2Environment* created) {
     outcome = {true, code, GetCurrentThreadId()};
     gotEnvironment = created != nullptr;
     return S_OK;
-  }));
+  });
   ASSERT_EQ(create_(nullptr, nullptr, nullptr, handler.get()), S_OK);
   ASSERT_TRUE(pumpUntil([&] { return outcome.done; }));
   EXPECT_EQ(outcome.code, E_FAIL);
@@ -387,11 +350,11 @@ TEST_F(FakeRuntimeTest, TheDocumentScriptIsJournalledAndCompletesLater) {
   ASSERT_TRUE(browser.core);
   bool done = false;
   std::wstring id;
-  ComPtr<ScriptAddedHandler> handler(new ScriptAddedHandler([&](HRESULT code, LPCWSTR added) {
+  auto handler = AddScriptCompletedHandler::make([&](HRESULT code, LPCWSTR added) {
     done = code == S_OK;
     id = added ? added : L"";
     return S_OK;
-  }));
+  });
   ASSERT_EQ(browser.core->AddScriptToExecuteOnDocumentCreated(L"window.x=1", handler.get()), S_OK);
   EXPECT_FALSE(done);
   ASSERT_TRUE(pumpUntil([&] { return done; }));
@@ -403,8 +366,8 @@ TEST_F(FakeRuntimeTest, AWebMessageSentFromOutsideReachesTheHostAndItsAnswersAre
   Browser browser = createBrowser();
   ASSERT_TRUE(browser.core);
   std::wstring received;
-  ComPtr<WebMessageHandler> handler(
-      new WebMessageHandler([&](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  auto handler =
+      WebMessageReceivedHandler::make([&](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
         LPWSTR text = nullptr;
         EXPECT_EQ(args->TryGetWebMessageAsString(&text), S_OK);
         received = text;
@@ -412,7 +375,7 @@ TEST_F(FakeRuntimeTest, AWebMessageSentFromOutsideReachesTheHostAndItsAnswersAre
         sender->PostWebMessageAsString(text);
         CoTaskMemFree(text);
         return S_OK;
-      }));
+      });
   EventRegistrationToken token{};
   ASSERT_EQ(browser.core->add_WebMessageReceived(handler.get(), &token), S_OK);
 
@@ -436,19 +399,19 @@ TEST_F(FakeRuntimeTest, AMessageFileAndAPermissionRequestReachTheHost) {
   ASSERT_TRUE(browser.core);
   std::wstring received;
   int permissions = 0;
-  ComPtr<WebMessageHandler> onMessage(
-      new WebMessageHandler([&](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  auto onMessage =
+      WebMessageReceivedHandler::make([&](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
         LPWSTR text = nullptr;
         args->TryGetWebMessageAsString(&text);
         received = text;
         CoTaskMemFree(text);
         return S_OK;
-      }));
-  ComPtr<PermissionHandler> onPermission(
-      new PermissionHandler([&](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+      });
+  auto onPermission =
+      PermissionRequestedHandler::make([&](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
         ++permissions;
         return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DEFAULT);
-      }));
+      });
   EventRegistrationToken first{}, second{};
   ASSERT_EQ(browser.core->add_WebMessageReceived(onMessage.get(), &first), S_OK);
   ASSERT_EQ(browser.core->add_PermissionRequested(onPermission.get(), &second), S_OK);

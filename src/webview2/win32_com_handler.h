@@ -1,47 +1,25 @@
 #pragma once
-// COM handler objects of our own for the WebView2 callbacks: reference
-// counted, answering QueryInterface for IUnknown and their one interface,
-// forwarding Invoke to a C++ callable. Nothing unwinds into the runtime: a
-// throwing callable yields E_FAIL.
+// COM handler objects of our own for the WebView2 callbacks: on the program's
+// COM object base, forwarding Invoke to a C++ callable. Nothing unwinds into
+// the runtime: a throwing callable yields E_FAIL.
 
-#include <windows.h>
-#include <unknwn.h>
-
-#include <atomic>
 #include <functional>
+#include <utility>
 
+#include "platform/win32_com_object.h"
 #include "platform/win32_handles.h"
 #include "webview2/win32_webview2.h"
 
 namespace hx {
 
 template <class Interface, class... Args>
-class ComHandler final : public Interface {
+class ComHandler final : public ComObject<Interface> {
  public:
   using Callback = std::function<HRESULT(Args...)>;
 
   // The new object's only reference goes to the returned pointer.
   static ComPtr<Interface> make(Callback callback) {
-    ComPtr<Interface> made(new ComHandler(std::move(callback)));
-    made->Release();  // ComPtr took a reference of its own
-    return made;
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(Interface))) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() noexcept override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+    return ComPtr<Interface>::adopt(new ComHandler(std::move(callback)));
   }
 
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) noexcept override {
@@ -54,9 +32,7 @@ class ComHandler final : public Interface {
 
  private:
   explicit ComHandler(Callback callback) : callback_(std::move(callback)) {}
-  ~ComHandler() = default;
 
-  std::atomic<ULONG> references_{1};
   Callback callback_;
 };
 
