@@ -7,17 +7,6 @@
 
 namespace hx {
 
-InstanceListener::InstanceListener(InstanceListener&& other) noexcept : socket_(other.socket_) {
-  other.socket_ = INVALID_SOCKET;
-}
-
-InstanceListener::~InstanceListener() { close(); }
-
-void InstanceListener::close() {
-  if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  socket_ = INVALID_SOCKET;
-}
-
 Result<InstanceListener> InstanceListener::listen(const char* ipv4, std::uint16_t port) {
   WSADATA wsa;
   if (const int rc = WSAStartup(MAKEWORD(2, 2), &wsa); rc != 0) return std::unexpected(systemError(rc));
@@ -27,7 +16,7 @@ Result<InstanceListener> InstanceListener::listen(const char* ipv4, std::uint16_
   SOCKET s = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   if (s == INVALID_SOCKET) return std::unexpected(systemError(WSAGetLastError()));
   SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
-  InstanceListener listener(s);
+  InstanceListener listener{UniqueSocket(s)};
 
   sockaddr_in address{};
   address.sin_family = AF_INET;

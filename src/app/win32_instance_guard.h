@@ -5,24 +5,24 @@
 #include <cstdint>
 
 #include "platform/error.h"
+#include "platform/win32_handles.h"
 
 namespace hx {
 
 class InstanceListener {
  public:
-  InstanceListener(InstanceListener&& other) noexcept;
+  InstanceListener(InstanceListener&& other) noexcept = default;
   InstanceListener& operator=(InstanceListener&&) = delete;
-  ~InstanceListener();
 
   // Listens on the IPv4 address and port with the system's default socket
   // options; any failure is returned.
   static Result<InstanceListener> listen(const char* ipv4, std::uint16_t port);
 
-  void close();
+  void close() { socket_.reset(); }
 
  private:
-  explicit InstanceListener(std::uintptr_t socket) : socket_(socket) {}
-  std::uintptr_t socket_;
+  explicit InstanceListener(UniqueSocket socket) : socket_(std::move(socket)) {}
+  UniqueSocket socket_;
 };
 
 }  // namespace hx

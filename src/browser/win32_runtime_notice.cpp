@@ -20,9 +20,6 @@ namespace {
 
 constexpr int kMargin = 24;
 
-void deleteFont(HFONT font) noexcept { DeleteObject(font); }
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, detail::HandleDeleter<HFONT, deleteFont>>;
-
 // The system's message font, a little larger: the notice is the only thing
 // in an otherwise empty window.
 UniqueFont noticeFont() {

@@ -148,19 +148,19 @@ class Win32FileSystem final : public FileSystem {
     if (!pattern.empty() && !isSeparator(pattern.back())) pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    const HANDLE first = FindFirstFileW(pattern.c_str(), &found);
     std::vector<DirectoryEntry> entries;
-    if (search == INVALID_HANDLE_VALUE) {
+    if (first == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code == ERROR_FILE_NOT_FOUND) return entries;  // an empty drive root
       return std::unexpected(lastError("open", directory, code));
     }
+    const UniqueFindHandle search(first);
     do {
       const std::wstring_view name = found.cFileName;
       if (name == L"." || name == L"..") continue;
       entries.push_back({toUtf8(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
     return entries;
   }
 

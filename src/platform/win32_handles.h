@@ -1,11 +1,13 @@
 #pragma once
 // One RAII owner per Win32 handle kind; copying is deleted, moving allowed.
 
+#include <winsock2.h>
 #include <windows.h>
 #include <objbase.h>
 
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace hx {
 
@@ -20,6 +22,11 @@ struct HandleDeleter {
 inline void closeKernelHandle(HANDLE h) noexcept {
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }
+inline void closeFindHandle(HANDLE h) noexcept {
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+}
+inline void closeRegistryKey(HKEY h) noexcept { RegCloseKey(h); }
+inline void deleteFont(HFONT h) noexcept { DeleteObject(h); }
 inline void destroyWindow(HWND h) noexcept { DestroyWindow(h); }
 inline void destroyIcon(HICON h) noexcept { DestroyIcon(h); }
 inline void destroyMenu(HMENU h) noexcept { DestroyMenu(h); }
@@ -34,6 +41,39 @@ using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, detail::HandleD
 using UniqueModule =
     std::unique_ptr<std::remove_pointer_t<HMODULE>, detail::HandleDeleter<HMODULE, detail::freeLibrary>>;
 using UniqueCoTaskMemString = std::unique_ptr<wchar_t, detail::HandleDeleter<wchar_t*, detail::coTaskMemFree>>;
+// A FindFirstFileW search.
+using UniqueFindHandle = std::unique_ptr<void, detail::HandleDeleter<HANDLE, detail::closeFindHandle>>;
+// A registry key this program opened (never one of the predefined roots).
+using UniqueRegistryKey =
+    std::unique_ptr<std::remove_pointer_t<HKEY>, detail::HandleDeleter<HKEY, detail::closeRegistryKey>>;
+using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, detail::HandleDeleter<HFONT, detail::deleteFont>>;
+
+// A Windows socket: an integer handle, so it has a class of its own rather
+// than a unique_ptr.
+class UniqueSocket {
+ public:
+  UniqueSocket() = default;
+  explicit UniqueSocket(SOCKET socket) : socket_(socket) {}
+  UniqueSocket(UniqueSocket&& other) noexcept : socket_(std::exchange(other.socket_, INVALID_SOCKET)) {}
+  UniqueSocket& operator=(UniqueSocket&& other) noexcept {
+    if (this != &other) {
+      reset();
+      socket_ = std::exchange(other.socket_, INVALID_SOCKET);
+    }
+    return *this;
+  }
+  ~UniqueSocket() { reset(); }
+
+  void reset() noexcept {
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+  }
+  SOCKET get() const { return socket_; }
+  explicit operator bool() const { return socket_ != INVALID_SOCKET; }
+
+ private:
+  SOCKET socket_ = INVALID_SOCKET;
+};
 
 // A counted COM reference: AddRef on copy, Release on destruction.
 template <class T>

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32_handles.h"
+
 namespace hx {
 namespace {
 
@@ -53,21 +55,21 @@ Fn entryOf(HMODULE module, const char* name) {
 }
 
 std::wstring readRuntimeFolder(HKEY root, REGSAM view) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, kRuntimeClientStateKey, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return {};
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(root, kRuntimeClientStateKey, 0, KEY_QUERY_VALUE | view, &opened) != ERROR_SUCCESS) return {};
+  const UniqueRegistryKey key(opened);
   std::wstring folder;
   DWORD bytes = 0;
-  if (RegGetValueW(key, nullptr, kRuntimeFolderValue, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS &&
+  if (RegGetValueW(key.get(), nullptr, kRuntimeFolderValue, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS &&
       bytes > sizeof(wchar_t)) {
     folder.resize(bytes / sizeof(wchar_t));
-    if (RegGetValueW(key, nullptr, kRuntimeFolderValue, RRF_RT_REG_SZ, nullptr, folder.data(), &bytes) ==
+    if (RegGetValueW(key.get(), nullptr, kRuntimeFolderValue, RRF_RT_REG_SZ, nullptr, folder.data(), &bytes) ==
         ERROR_SUCCESS) {
       folder.resize(wcsnlen(folder.c_str(), folder.size()));
     } else {
       folder.clear();
     }
   }
-  RegCloseKey(key);
   return folder;
 }
 
