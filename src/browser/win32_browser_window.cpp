@@ -12,6 +12,7 @@
 #include "browser/win32_window_icon.h"
 #include "log/logger.h"
 #include "platform/standard_streams.h"
+#include "platform/win32_executable_path.h"
 #include "platform/win32_utf.h"
 #include "webview2/win32_com_handler.h"
 #include "webview2/win32_webview2_loader.h"
@@ -56,10 +57,9 @@ std::wstring environmentVariable(const wchar_t* name) {
 // AppData joined with the executable's file name; empty when the
 // executable's path cannot be read.
 std::wstring defaultUserDataFolderOfProcess() {
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n == 0) return {};
-  return defaultUserDataFolder(environmentVariable(L"AppData"), std::wstring_view(path, n));
+  const std::wstring path = executablePath();
+  if (path.empty()) return {};
+  return defaultUserDataFolder(environmentVariable(L"AppData"), path);
 }
 
 // A setting the host cannot make leaves the window in a state it must not

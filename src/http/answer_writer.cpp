@@ -1,17 +1,13 @@
 #include "http/answer_writer.h"
 
-#include <charconv>
 #include <ostream>  // Beast's status header uses std::ostream without including it
 
 #include <boost/beast/http/status.hpp>
 
+#include "platform/number_text.h"
+
 namespace hx::http {
 namespace {
-
-void appendNumber(std::string& out, std::size_t value) {
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
 
 void appendHeader(std::string& out, std::string_view name, std::string_view value) {
   out.append(name).append(": ").append(value).append("\r\n");

@@ -2,28 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/calendar_time.h"
+
 namespace hx::http {
 namespace {
-
-std::tm utcParts(std::time_t when) {
-  std::tm parts{};
-#ifdef _WIN32
-  gmtime_s(&parts, &when);
-#else
-  gmtime_r(&when, &parts);
-#endif
-  return parts;
-}
-
-std::tm localParts(std::time_t when) {
-  std::tm parts{};
-#ifdef _WIN32
-  localtime_s(&parts, &when);
-#else
-  localtime_r(&when, &parts);
-#endif
-  return parts;
-}
 
 struct CachedText {
   std::time_t second = -1;
@@ -47,18 +29,18 @@ std::string formatHttpDate(std::time_t when) {
   static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const std::tm t = utcParts(when);
+  const CalendarTime t = utcCalendarTime(when).value_or(CalendarTime{});
   char text[40];
-  const int n = std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[t.tm_wday], t.tm_mday,
-                              kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  const int n = std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[t.weekday], t.day,
+                              kMonths[t.month - 1], t.year, t.hour, t.minute, t.second);
   return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
 std::string formatLocalTime(std::time_t when) {
-  const std::tm t = localParts(when);
+  const CalendarTime t = localCalendarTime(when).value_or(CalendarTime{});
   char text[40];
-  const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                              t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                              t.minute, t.second);
   return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 

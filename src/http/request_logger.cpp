@@ -1,18 +1,10 @@
 #include "http/request_logger.h"
 
-#include <charconv>
-
 #include "http/clock_text.h"
+#include "platform/number_text.h"
 
 namespace hx::http {
 namespace {
-
-void appendNumber(std::string& out, unsigned long long value, int minDigits = 1) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  for (auto width = end - digits; width < minDigits; ++width) out += '0';
-  out.append(digits, end);
-}
 
 void appendQuoted(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";

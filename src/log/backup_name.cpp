@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "log/local_time.h"
+#include "platform/calendar_time.h"
 
 namespace hx {
 
@@ -74,16 +74,12 @@ std::string backupFileName(const LogFileNames& names, SystemTime time, bool loca
   using namespace std::chrono;
   const auto wholeSeconds = floor<seconds>(time);
   const auto millis = duration_cast<milliseconds>(time - wholeSeconds).count();
-  int y, mo, d, h, mi, s;
   const std::time_t t = system_clock::to_time_t(wholeSeconds);
-  if (const auto tm = localTime ? localCalendarTime(t) : utcCalendarTime(t)) {
-    y = tm->tm_year + 1900, mo = tm->tm_mon + 1, d = tm->tm_mday, h = tm->tm_hour, mi = tm->tm_min, s = tm->tm_sec;
-  } else {
-    y = 1970, mo = 1, d = 1, h = mi = s = 0;
-  }
+  // A time the C library cannot read stands as 1970-01-01T00-00-00.
+  const CalendarTime c = (localTime ? localCalendarTime(t) : utcCalendarTime(t)).value_or(CalendarTime{});
   char stamp[96];  // room for any int, though a real stamp takes 23
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d-%02d-%02d.%03d", y, mo, d, h, mi, s,
-                static_cast<int>(millis));
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d-%02d-%02d.%03d", c.year, c.month, c.day, c.hour, c.minute,
+                c.second, static_cast<int>(millis));
   return names.backupPrefix + stamp + names.extension;
 }
 

@@ -1,31 +1,19 @@
 #pragma once
-// Broken-down local time with its UTC offset, for record time stamps.
+// The time stamp of a log record: the local date and time, to the second,
+// with the zone's UTC offset then.
 
-#include <chrono>
 #include <ctime>
-#include <optional>
+
+#include "platform/calendar_time.h"
 
 namespace hx {
 
-struct LocalTimeStamp {
-  int year = 1970;
-  int month = 1;  // 1..12
-  int day = 1;    // 1..31
-  int hour = 0;   // 0..23
-  int minute = 0;
-  int second = 0;
-  int offsetSeconds = 0;  // local time minus UTC
-};
+using LocalTimeStamp = CalendarTime;
 
-// The local date and time of t, to the second, with the zone's offset then.
-// Works the same natively and on Windows, where struct tm has no offset
-// field: the offset is the difference between the local and UTC readings.
+// The local reading of t. A time the C library cannot read locally gets its
+// UTC reading (offset 0), which is still a true statement of the time.
 LocalTimeStamp localTimeStamp(std::time_t t);
 
 LocalTimeStamp currentLocalTimeStamp();
-
-// Thread-safe localtime/gmtime of the platform's C library.
-std::optional<std::tm> localCalendarTime(std::time_t t);
-std::optional<std::tm> utcCalendarTime(std::time_t t);
 
 }  // namespace hx

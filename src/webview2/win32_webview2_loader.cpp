@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32_executable_path.h"
 #include "platform/win32_handles.h"
 
 namespace hx {
@@ -23,16 +24,7 @@ constexpr wchar_t kEngineArch[] = L"x86";
 #endif
 
 std::wstring executableFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);  // truncated: long path
-  }
+  const std::wstring path = executablePath();
   const auto slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }

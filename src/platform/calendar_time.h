@@ -1,0 +1,31 @@
+#pragma once
+// How the clock reads at a moment, in the local time zone with its offset
+// from UTC, and in UTC: the one place that asks the platform for calendar
+// time (the log's record stamps and backup names, the HTTP layer's Date and
+// request log all come from here).
+
+#include <ctime>
+#include <optional>
+
+namespace hx {
+
+struct CalendarTime {
+  int year = 1970;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;   // 0..23
+  int minute = 0;
+  int second = 0;
+  int offsetSeconds = 0;  // local time minus UTC; 0 for a UTC reading
+  int weekday = 4;        // 0 = Sunday; 1970-01-01 was a Thursday
+};
+
+// The local reading of t with the zone's offset then; nothing when the C
+// library cannot convert t. The same natively and on Windows, where struct tm
+// has no offset field: the offset is the difference of the two readings.
+std::optional<CalendarTime> localCalendarTime(std::time_t t);
+
+// The UTC reading of t; nothing when the C library cannot convert t.
+std::optional<CalendarTime> utcCalendarTime(std::time_t t);
+
+}  // namespace hx
