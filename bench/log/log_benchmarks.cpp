@@ -122,7 +122,7 @@ BENCHMARK(BM_LoggerInfoToDiscardingOutput);
 
 void BM_AppLogBelowThreshold(benchmark::State& state) {
   hx::appLog.SetLevel(hx::Level::Debug);
-  for (auto _ : state) hx::appLog.Trace(kVersionText, kVersionName);
+  for (auto _ : state) hx::appLog.trace(kVersionText, kVersionName);
 }
 BENCHMARK(BM_AppLogBelowThreshold);
 

@@ -6,15 +6,18 @@
 #include <string>
 #include <thread>
 
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/error.hpp>
+#include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/optional.hpp>
 
 #include "http/answer_writer.h"
 #include "http/clock_text.h"
-#include "http/discard_body.h"
 #include "http/request_target.h"
 
 namespace hx::http {
@@ -30,6 +33,30 @@ constexpr std::uint32_t kHeaderLimit = 1 << 20;
 // What a closing connection still reads from a client that goes on sending,
 // so that closing with unread data does not reset the answer away.
 constexpr std::size_t kDrainLimit = 256 * 1024;
+
+// A body type that reads a request's payload and keeps none of it. No
+// handler of the endpoint looks at a body, so a body of any size costs no
+// memory while the connection stays usable for the next request.
+struct DiscardBody {
+  struct value_type {};
+
+  static std::uint64_t size(value_type) { return 0; }
+
+  struct reader {
+    template <bool isRequest, class Fields>
+    explicit reader(bhttp::header<isRequest, Fields>&, value_type&) {}
+
+    void init(const boost::optional<std::uint64_t>&, beast::error_code& error) { error = {}; }
+
+    template <class ConstBufferSequence>
+    std::size_t put(const ConstBufferSequence& buffers, beast::error_code& error) {
+      error = {};
+      return boost::asio::buffer_size(buffers);
+    }
+
+    void finish(beast::error_code& error) { error = {}; }
+  };
+};
 
 using RequestParser = bhttp::request_parser<DiscardBody>;
 
@@ -73,9 +100,9 @@ class Connection {
   }
 
   // Nothing may unwind out of a connection's thread: it would end the process.
-  void Run() noexcept {
+  void run() noexcept {
     try {
-      while (ServeOne()) {
+      while (serveOne()) {
       }
     } catch (const std::exception& failure) {
       failureReport_(std::string("http: connection failed: ") + failure.what() + "\n");
@@ -86,17 +113,17 @@ class Connection {
 
  private:
   // Serves the next request; false once the connection is to be closed.
-  bool ServeOne() {
+  bool serveOne() {
     RequestParser parser;
     parser.header_limit(kHeaderLimit);
     parser.body_limit(boost::none);
 
     beast::error_code error;
     bhttp::read_header(socket_, buffer_, parser, error);
-    if (error) return AnswerFailedRead(error);
+    if (error) return answerFailedRead(error);
 
     const auto& request = parser.get();
-    if (!hasValidHost(request) || !parseRequestTarget(request.target(), target_)) return Reject(400);
+    if (!hasValidHost(request) || !parseRequestTarget(request.target(), target_)) return reject(400);
 
     bool keepAlive = request.keep_alive();
     if (!parser.is_done() && expectsContinue(request)) {
@@ -105,49 +132,49 @@ class Connection {
       keepAlive = false;
     } else {
       bhttp::read(socket_, buffer_, parser, error);
-      if (error) return AnswerFailedRead(error);
+      if (error) return answerFailedRead(error);
     }
 
-    response_.Reset();
+    response_.reset();
     const Request routed{request.method_string(), target_.path, target_.query, clientAddress_};
-    engine_->Serve(routed, response_);
+    engine_->serve(routed, response_);
     if (response_.abandoned) return false;
 
     const unsigned version = request.version() == 10 ? 10 : 11;
-    if (!Write(version, keepAlive, request.method() == bhttp::verb::head)) return false;
-    if (!keepAlive) CloseGracefully();
+    if (!writeAnswer(version, keepAlive, request.method() == bhttp::verb::head)) return false;
+    if (!keepAlive) closeGracefully();
     return keepAlive;
   }
 
   // A read that failed: the parser's complaints are answered, a client that
   // left (between requests or in the middle of one it abandoned while still
   // connected) is not.
-  bool AnswerFailedRead(const beast::error_code& error) {
+  bool answerFailedRead(const beast::error_code& error) {
     if (error == bhttp::error::end_of_stream) return false;
     if (error.category() != bhttp::make_error_code(bhttp::error::bad_target).category()) return false;
-    if (error == bhttp::error::header_limit) return Reject(431);
-    if (error == bhttp::error::bad_version && namesOtherVersion(Unread())) return Reject(505);
-    return Reject(400);
+    if (error == bhttp::error::header_limit) return reject(431);
+    if (error == bhttp::error::bad_version && namesOtherVersion(unread())) return reject(505);
+    return reject(400);
   }
 
-  std::string_view Unread() const {
+  std::string_view unread() const {
     const auto data = buffer_.data();
     return {static_cast<const char*>(data.data()), data.size()};
   }
 
   // The parser's own answer to a request it will not serve: status and
   // reason as plain text, then the connection closes.
-  bool Reject(unsigned status) {
-    response_.Reset();
+  bool reject(unsigned status) {
+    response_.reset();
     response_.status = status;
     response_.contentType = "text/plain; charset=utf-8";
     response_.body = std::to_string(status);
     response_.body.append(" ").append(bhttp::obsolete_reason(static_cast<bhttp::status>(status)));
-    if (Write(11, false, false)) CloseGracefully();
+    if (writeAnswer(11, false, false)) closeGracefully();
     return false;
   }
 
-  bool Write(unsigned version, bool keepAlive, bool headersOnly) {
+  bool writeAnswer(unsigned version, bool keepAlive, bool headersOnly) {
     answer_.clear();
     appendAnswer(answer_, response_, {version, keepAlive, headersOnly, currentHttpDate()});
     boost::system::error_code error;
@@ -158,7 +185,7 @@ class Connection {
   // Sends end-of-stream and waits for the client's, so that data the client
   // sent meanwhile cannot make the close a reset that destroys the answer
   // before the client has read it.
-  void CloseGracefully() {
+  void closeGracefully() {
     boost::system::error_code error;
     socket_.shutdown(tcp::socket::shutdown_send, error);
     std::array<char, 4096> sink;
@@ -184,7 +211,7 @@ void serveOnNewThread(tcp::socket socket, std::shared_ptr<const Engine> engine,
                       std::shared_ptr<boost::asio::io_context> context, LineSink failureReport) {
   auto connection =
       std::make_unique<Connection>(std::move(socket), std::move(engine), std::move(context), std::move(failureReport));
-  std::thread([connection = std::move(connection)] { connection->Run(); }).detach();
+  std::thread([connection = std::move(connection)] { connection->run(); }).detach();
 }
 
 }  // namespace hx::http

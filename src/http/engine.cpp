@@ -42,12 +42,12 @@ std::string trailingSlashTwin(std::string_view path) {
 }
 
 void notFound(Context& context) {
-  if (!context.response.written) context.String(404, "text/plain", kNotFoundBody);
+  if (!context.response.written) context.answer(404, "text/plain", kNotFoundBody);
 }
 
 }  // namespace
 
-void Response::Reset() {
+void Response::reset() {
   status = 200;
   contentType.clear();
   body.clear();
@@ -56,20 +56,20 @@ void Response::Reset() {
   abandoned = false;
 }
 
-void Context::Next() {
+void Context::next() {
   while (next_ < chain_.size()) chain_[next_++](*this);
 }
 
-void Context::Abort() { next_ = chain_.size(); }
+void Context::abort() { next_ = chain_.size(); }
 
-void Context::String(unsigned status, std::string_view contentType, std::string_view body) {
+void Context::answer(unsigned status, std::string_view contentType, std::string_view body) {
   response.status = status;
   response.contentType.assign(contentType);
   response.body.assign(body);
   response.written = true;
 }
 
-void Context::Status(unsigned status) {
+void Context::answerEmpty(unsigned status) {
   response.status = status;
   response.contentType.clear();
   response.body.clear();
@@ -81,45 +81,45 @@ std::string redirectBody(std::string_view location, unsigned status) {
   return "<a href=\"" + htmlEscape(location) + "\">" + std::string(text) + "</a>.\n";
 }
 
-Engine::Engine() : notFound_(WithStages(notFound)) {}
+Engine::Engine() : notFound_(withStages(notFound)) {}
 
-void Engine::Use(Handler stage) {
+void Engine::use(Handler stage) {
   stages_.push_back(std::move(stage));
-  notFound_ = WithStages(notFound);
+  notFound_ = withStages(notFound);
 }
 
-void Engine::Handle(std::string method, std::string path, Handler handler) {
-  routes_[std::move(method)].insert_or_assign(std::move(path), WithStages(std::move(handler)));
+void Engine::handle(std::string method, std::string path, Handler handler) {
+  routes_[std::move(method)].insert_or_assign(std::move(path), withStages(std::move(handler)));
 }
 
-Engine::Chain Engine::WithStages(Handler last) const {
+Engine::Chain Engine::withStages(Handler last) const {
   Chain chain = stages_;
   chain.push_back(std::move(last));
   return chain;
 }
 
-const Engine::Routes* Engine::RoutesOf(std::string_view method) const {
+const Engine::Routes* Engine::routesOf(std::string_view method) const {
   const auto it = routes_.find(method);
   return it == routes_.end() ? nullptr : &it->second;
 }
 
-void Engine::Serve(const Request& request, Response& response) const {
+void Engine::serve(const Request& request, Response& response) const {
   const Chain* chain = &notFound_;
-  if (const Routes* routes = RoutesOf(request.method)) {
+  if (const Routes* routes = routesOf(request.method)) {
     if (const auto route = routes->find(request.path); route != routes->end()) {
       chain = &route->second;
     } else if (std::string twin = trailingSlashTwin(request.path); routes->contains(twin)) {
       // A redirect is the router's own answer: it runs no stage, so it is
       // neither logged nor guarded.
-      Redirect(request, twin, response);
+      redirect(request, twin, response);
       return;
     }
   }
   Context context(request, response, *chain);
-  context.Next();
+  context.next();
 }
 
-void Engine::Redirect(const Request& request, std::string_view path, Response& response) const {
+void Engine::redirect(const Request& request, std::string_view path, Response& response) const {
   std::string location(path);
   if (!request.query.empty()) location.append("?").append(request.query);
   // 301 lets a client turn the next request into a GET; only GET may be

@@ -34,13 +34,13 @@ struct Response {
   bool written = false;    // some handler has produced the answer
   bool abandoned = false;  // the connection is broken: answer nothing, close
 
-  void Reset();
+  void reset();
 };
 
 class Context;
 using Handler = std::function<void(Context&)>;
 
-// Passed along a request's chain of handlers. A stage calls Next() to run the
+// Passed along a request's chain of handlers. A stage calls next() to run the
 // rest of the chain and may look at the response once it returns.
 class Context {
  public:
@@ -50,14 +50,14 @@ class Context {
   const Request& request;
   Response& response;
 
-  void Next();
+  void next();
   // Skips whatever of the chain has not run yet.
-  void Abort();
+  void abort();
 
   // Produces the whole answer: status, Content-Type and body.
-  void String(unsigned status, std::string_view contentType, std::string_view body);
+  void answer(unsigned status, std::string_view contentType, std::string_view body);
   // Produces an answer without a body.
-  void Status(unsigned status);
+  void answerEmpty(unsigned status);
 
  private:
   const std::vector<Handler>& chain_;
@@ -72,20 +72,20 @@ class Engine {
 
   // Stages run in the order added, before every routed or not-found request.
   // Add them before the routes: a route keeps the stages it was added with.
-  void Use(Handler stage);
-  void Handle(std::string method, std::string path, Handler handler);
+  void use(Handler stage);
+  void handle(std::string method, std::string path, Handler handler);
 
   // Routes the request and fills the response. Never throws unless a handler
   // does and no recovery stage catches it.
-  void Serve(const Request& request, Response& response) const;
+  void serve(const Request& request, Response& response) const;
 
  private:
   using Chain = std::vector<Handler>;
   using Routes = std::map<std::string, Chain, std::less<>>;  // path -> chain
 
-  const Routes* RoutesOf(std::string_view method) const;
-  Chain WithStages(Handler last) const;
-  void Redirect(const Request& request, std::string_view path, Response& response) const;
+  const Routes* routesOf(std::string_view method) const;
+  Chain withStages(Handler last) const;
+  void redirect(const Request& request, std::string_view path, Response& response) const;
 
   std::vector<Handler> stages_;
   std::map<std::string, Routes, std::less<>> routes_;  // method -> routes

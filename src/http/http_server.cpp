@@ -9,9 +9,9 @@ namespace http {
 
 std::shared_ptr<Engine> makeDefaultEngine(LineSink requestLog, LineSink failureReport) {
   auto engine = std::make_shared<Engine>();
-  engine->Use(requestLogger(std::move(requestLog)));
-  engine->Use(recovery(std::move(failureReport)));
-  engine->Handle("GET", "/", [](Context& context) { context.String(200, "text/plain; charset=utf-8", kGreeting); });
+  engine->use(requestLogger(std::move(requestLog)));
+  engine->use(recovery(std::move(failureReport)));
+  engine->handle("GET", "/", [](Context& context) { context.answer(200, "text/plain; charset=utf-8", kGreeting); });
   return engine;
 }
 
@@ -20,7 +20,7 @@ std::shared_ptr<Engine> makeDefaultEngine(LineSink requestLog, LineSink failureR
 void doStartHttpServer(std::string_view address) {
   // Why it stopped is not recorded: the record only says that the service
   // is absent from here on.
-  if (auto listener = http::Listener::Open(address)) listener->Run(http::makeDefaultEngine(), writeStandardError);
+  if (auto listener = http::Listener::open(address)) listener->run(http::makeDefaultEngine(), writeStandardError);
   appLog.Info(http::kStartFailure);
 }
 

@@ -1,22 +1,49 @@
 #include "http/listener.h"
 
+#include <charconv>
 #include <exception>
 #include <string>
 #include <thread>
 
-#include "http/accept_backoff.h"
+#include <boost/asio/error.hpp>
+#include <boost/asio/ip/address_v4.hpp>
+
 #include "http/connection.h"
-#include "http/listen_address.h"
-#include "http/socket_errors.h"
 
 namespace hx::http {
 
 using tcp = boost::asio::ip::tcp;
 
+Result<tcp::endpoint> parseListenAddress(std::string_view address) {
+  const auto colon = address.rfind(':');
+  if (colon == std::string_view::npos) return fail("listen address without a port: " + std::string(address));
+
+  const std::string_view portText = address.substr(colon + 1);
+  unsigned port = 0;
+  const auto [end, status] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+  if (portText.empty() || status != std::errc() || end != portText.data() + portText.size() || port > 65535)
+    return fail("bad port in listen address: " + std::string(address));
+
+  boost::system::error_code error;
+  const auto host = boost::asio::ip::make_address_v4(std::string(address.substr(0, colon)), error);
+  if (error) return fail("listen address is not an IPv4 address: " + std::string(address));
+  return tcp::endpoint(host, static_cast<unsigned short>(port));
+}
+
+bool isTemporaryAcceptError(const boost::system::error_code& error) {
+  namespace asio_error = boost::asio::error;
+  return error == asio_error::no_descriptors ||                          // EMFILE, WSAEMFILE
+         error == boost::system::errc::too_many_files_open_in_system ||  // ENFILE
+         error == asio_error::no_buffer_space || error == asio_error::no_memory ||
+         error == asio_error::connection_aborted || error == asio_error::connection_reset ||
+         error == asio_error::interrupted || error == asio_error::would_block || error == asio_error::try_again ||
+         error == asio_error::timed_out;
+}
+
 Listener::Listener(std::shared_ptr<boost::asio::io_context> context)
     : context_(std::move(context)), acceptor_(*context_) {}
 
-Result<Listener> Listener::Open(std::string_view address) {
+Result<Listener> Listener::open(std::string_view address) {
   const auto endpoint = parseListenAddress(address);
   if (!endpoint) return std::unexpected(endpoint.error());
 
@@ -36,7 +63,7 @@ unsigned short Listener::port() const {
   return acceptor_.local_endpoint(error).port();
 }
 
-Error Listener::Run(std::shared_ptr<const Engine> engine, LineSink failureReport) {
+Error Listener::run(std::shared_ptr<const Engine> engine, LineSink failureReport) {
   AcceptBackoff backoff;
   for (;;) {
     tcp::socket socket(*context_);
@@ -46,14 +73,14 @@ Error Listener::Run(std::shared_ptr<const Engine> engine, LineSink failureReport
     if (!error) {
       try {
         serveOnNewThread(std::move(socket), engine, context_, failureReport);
-        backoff.Reset();
+        backoff.reset();
         continue;
       } catch (const std::exception&) {
         // No thread (or memory) for it: the connection is closed, and like
         // a failed accept this passes once resources come back.
       }
     }
-    std::this_thread::sleep_for(backoff.Next());
+    std::this_thread::sleep_for(backoff.next());
   }
 }
 

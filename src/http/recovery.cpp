@@ -3,9 +3,8 @@
 #include <exception>
 #include <string>
 
+#include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
-
-#include "http/socket_errors.h"
 
 namespace hx::http {
 namespace {
@@ -18,9 +17,9 @@ std::string describe(const Request& request, std::string_view what, std::string_
 }
 
 void answerFailure(Context& context, const LineSink& report, std::string_view what) {
-  context.Abort();
-  context.response.Reset();
-  context.Status(500);
+  context.abort();
+  context.response.reset();
+  context.answerEmpty(500);
   report(describe(context.request, what, "answered 500"));
 }
 
@@ -29,11 +28,11 @@ void answerFailure(Context& context, const LineSink& report, std::string_view wh
 Handler recovery(LineSink report) {
   return [report = std::move(report)](Context& context) {
     try {
-      context.Next();
+      context.next();
     } catch (const boost::system::system_error& failure) {
       if (!isBrokenConnection(failure.code())) return answerFailure(context, report, failure.what());
-      context.Abort();
-      context.response.Reset();
+      context.abort();
+      context.response.reset();
       context.response.abandoned = true;
       report(describe(context.request, failure.what(), "connection closed"));
     } catch (const std::exception& failure) {
@@ -42,6 +41,13 @@ Handler recovery(LineSink report) {
       answerFailure(context, report, "unknown exception");
     }
   };
+}
+
+bool isBrokenConnection(const boost::system::error_code& error) {
+  namespace asio_error = boost::asio::error;
+  return error == asio_error::broken_pipe || error == asio_error::connection_reset ||
+         error == asio_error::connection_aborted || error == asio_error::not_connected ||
+         error == asio_error::shut_down || error == asio_error::eof;
 }
 
 }  // namespace hx::http

@@ -60,7 +60,7 @@ void appendRequestLogLine(std::string& out, const RequestLogEntry& entry) {
 Handler requestLogger(LineSink sink) {
   return [sink = std::move(sink)](Context& context) {
     const auto start = std::chrono::steady_clock::now();
-    context.Next();
+    context.next();
     const auto took = std::chrono::steady_clock::now() - start;
     if (context.response.abandoned) return;  // nothing was served
 

@@ -36,7 +36,7 @@ void Logger::SetOutput(Writer* output) {
   output_ = output;
 }
 
-void Logger::SetExitHandler(ExitHandler handler) {
+void Logger::setExitHandler(ExitHandler handler) {
   std::lock_guard lock(mutex_);
   exitHandler_ = std::move(handler);
 }
@@ -50,8 +50,8 @@ void Logger::Exit(int status) {
   handler(status);
 }
 
-void Logger::Log(Level level, std::initializer_list<LogPart> parts) {
-  if (IsLevelEnabled(level)) write(level, parts);
+void Logger::log(Level level, std::initializer_list<LogPart> parts) {
+  if (isLevelEnabled(level)) write(level, parts);
 }
 
 void Logger::write(Level level, std::initializer_list<LogPart> parts) {

@@ -27,37 +27,37 @@ class Logger {
   void SetLevel(Level level);
   // The output must stay alive while the logger uses it; it is never null.
   void SetOutput(Writer* output);
-  void SetExitHandler(ExitHandler handler);
+  void setExitHandler(ExitHandler handler);
 
   // One relaxed atomic load: all that a call below the threshold costs, since
   // the parts are only looked at after this test.
-  bool IsLevelEnabled(Level level) const {
+  bool isLevelEnabled(Level level) const {
     return static_cast<std::uint32_t>(level) <= threshold_.load(std::memory_order_relaxed);
   }
 
   template <class... Parts>
   void Info(const Parts&... parts) {
-    if (IsLevelEnabled(Level::Info)) write(Level::Info, {LogPart(parts)...});
+    if (isLevelEnabled(Level::Info)) write(Level::Info, {LogPart(parts)...});
   }
   template <class... Parts>
-  void Debug(const Parts&... parts) {
-    if (IsLevelEnabled(Level::Debug)) write(Level::Debug, {LogPart(parts)...});
+  void debug(const Parts&... parts) {
+    if (isLevelEnabled(Level::Debug)) write(Level::Debug, {LogPart(parts)...});
   }
   template <class... Parts>
-  void Trace(const Parts&... parts) {
-    if (IsLevelEnabled(Level::Trace)) write(Level::Trace, {LogPart(parts)...});
+  void trace(const Parts&... parts) {
+    if (isLevelEnabled(Level::Trace)) write(Level::Trace, {LogPart(parts)...});
   }
   // Writes the record, then Exit(1). Returns only when a replaced exit
   // handler returns (tests); the default handler never does.
   template <class... Parts>
   void Fatal(const Parts&... parts) {
-    if (IsLevelEnabled(Level::Fatal)) write(Level::Fatal, {LogPart(parts)...});
+    if (isLevelEnabled(Level::Fatal)) write(Level::Fatal, {LogPart(parts)...});
     Exit(1);
   }
 
   // Calls the exit handler with the status; nothing else runs first.
   void Exit(int status);
-  void Log(Level level, std::initializer_list<LogPart> parts);
+  void log(Level level, std::initializer_list<LogPart> parts);
 
  private:
   void write(Level level, std::initializer_list<LogPart> parts);

@@ -141,10 +141,10 @@ TEST_P(EndpointTest, AnswersAsPeersExpect) {
   const Case& c = GetParam();
   RawClient client(server_.port);
   ASSERT_TRUE(client.connected());
-  client.Send(c.request);
-  if (c.shutdownSend) client.ShutdownSend();
+  client.send(c.request);
+  if (c.shutdownSend) client.shutdownSend();
 
-  const auto answer = client.Read(c.head);
+  const auto answer = client.read(c.head);
   ASSERT_TRUE(answer) << "no answer";
   EXPECT_EQ(answer->version, c.version);
   EXPECT_EQ(answer->status, c.status);
@@ -161,11 +161,11 @@ TEST_P(EndpointTest, AnswersAsPeersExpect) {
   EXPECT_EQ(answer->count("Upgrade"), 0) << "nothing may offer HTTP/2";
 
   if (c.after == After::Closes) {
-    EXPECT_TRUE(client.ReadsEndOfStream());
+    EXPECT_TRUE(client.readsEndOfStream());
   } else {
     // The connection serves a next request, and had nothing extra on it.
-    client.Send(get("/"));
-    const auto next = client.Read();
+    client.send(get("/"));
+    const auto next = client.read();
     ASSERT_TRUE(next) << "the connection was not kept open";
     EXPECT_EQ(next->status, 200u);
     EXPECT_EQ(next->body, kGreeting);
@@ -179,19 +179,19 @@ TEST(EndpointConnection, ServesRequestsOneAfterAnotherAndPipelined) {
   const ServerUnderTest server = startServer();
   RawClient client(server.port);
 
-  client.Send(get("/"));
-  const auto first = client.Read();
-  client.Send(get("/missing"));
-  const auto second = client.Read();
+  client.send(get("/"));
+  const auto first = client.read();
+  client.send(get("/missing"));
+  const auto second = client.read();
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->body, kGreeting);
   EXPECT_EQ(second->status, 404u);
 
   // Three requests in one write: three answers, in order.
-  client.Send(get("/?1") + request("HEAD", "/") + get("//"));
-  const auto a = client.Read();
-  const auto b = client.Read(true);
-  const auto c = client.Read();
+  client.send(get("/?1") + request("HEAD", "/") + get("//"));
+  const auto a = client.read();
+  const auto b = client.read(true);
+  const auto c = client.read();
   ASSERT_TRUE(a && b && c);
   EXPECT_EQ(a->status, 200u);
   EXPECT_EQ(b->status, 404u);
@@ -203,13 +203,13 @@ TEST(EndpointConnection, DiscardsLargeBodiesAndStaysUsable) {
   const ServerUnderTest server = startServer();
   RawClient client(server.port);
   const std::string body(3 << 20, 'x');  // beyond any default body limit
-  client.Send("POST /upload HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
-  client.Send(body);
-  const auto answer = client.Read();
+  client.send("POST /upload HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+  client.send(body);
+  const auto answer = client.read();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 404u);
-  client.Send(get("/"));
-  const auto next = client.Read();
+  client.send(get("/"));
+  const auto next = client.read();
   ASSERT_TRUE(next);
   EXPECT_EQ(next->body, kGreeting);
 }
@@ -219,8 +219,8 @@ TEST(EndpointConnection, OversizedHeadIsRejected) {
   RawClient client(server.port);
   // A little over the limit, so that the server can read the rest before it
   // closes and no reset overtakes the answer.
-  client.Send("GET / HTTP/1.1\r\nHost: h\r\nX-Big: " + std::string((1 << 20) + 1000, 'a') + "\r\n\r\n");
-  const auto answer = client.Read();
+  client.send("GET / HTTP/1.1\r\nHost: h\r\nX-Big: " + std::string((1 << 20) + 1000, 'a') + "\r\n\r\n");
+  const auto answer = client.read();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 431u);
   EXPECT_EQ(answer->header("Connection"), "close");

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "http/http_server.h"
-#include "http/listen_address.h"
 #include "http/listener.h"
 #include "log/logger.h"
 #include "raw_client.h"
@@ -130,7 +129,7 @@ TEST(Listener, BindsWithoutAddressReuse) {
   ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, &size), 0);
   EXPECT_EQ(reuse, 0);
   // And the port is refused to a second listener.
-  EXPECT_FALSE(Listener::Open("127.0.0.1:" + std::to_string(server.port)));
+  EXPECT_FALSE(Listener::open("127.0.0.1:" + std::to_string(server.port)));
 }
 
 TEST(Listener, RunsOutOfDescriptorsWaitsAndServesAfterwards) {
@@ -150,14 +149,14 @@ TEST(Listener, RunsOutOfDescriptorsWaitsAndServesAfterwards) {
   rlimit tight = saved;
   tight.rlim_cur = static_cast<rlim_t>(lowestFree);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-  const bool connected = first.Connect() && second.Connect();
+  const bool connected = first.connect() && second.connect();
   std::this_thread::sleep_for(300ms);  // several failed accepts, each waited out
   ::setrlimit(RLIMIT_NOFILE, &saved);
   ASSERT_TRUE(connected);
 
   for (RawClient* client : {&first, &second}) {
-    client->Send(get("/"));
-    const auto answer = client->Read();
+    client->send(get("/"));
+    const auto answer = client->read();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->body, kGreeting);
   }
@@ -180,9 +179,9 @@ TEST(Listener, ConnectionThreadsEndWithTheirConnections) {
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < kClients; ++i) {
       clients.push_back(std::make_unique<RawClient>(server.port));
-      clients.back()->Send(get("/"));
+      clients.back()->send(get("/"));
     }
-    for (auto& client : clients) ASSERT_TRUE(client->Read());
+    for (auto& client : clients) ASSERT_TRUE(client->read());
     EXPECT_EQ(threadCount(), idle + kClients) << "one thread per open connection";
   }
   for (int attempt = 0; attempt < 1000 && threadCount() > idle; ++attempt) std::this_thread::sleep_for(10ms);

@@ -5,12 +5,12 @@
 #include <boost/asio/error.hpp>
 #include <boost/beast/http/error.hpp>
 
-#include "http/accept_backoff.h"
 #include "http/answer_writer.h"
 #include "http/clock_text.h"
 #include "http/engine.h"
+#include "http/listener.h"
+#include "http/recovery.h"
 #include "http/request_target.h"
-#include "http/socket_errors.h"
 
 namespace hx::http {
 namespace {
@@ -18,9 +18,9 @@ namespace {
 TEST(AcceptBackoff, DoublesFrom5MsUpTo1SecondAndStartsOverAfterReset) {
   AcceptBackoff backoff;
   const int expected[] = {5, 10, 20, 40, 80, 160, 320, 640, 1000, 1000, 1000};
-  for (int ms : expected) EXPECT_EQ(backoff.Next().count(), ms);
-  backoff.Reset();
-  EXPECT_EQ(backoff.Next().count(), 5);
+  for (int ms : expected) EXPECT_EQ(backoff.next().count(), ms);
+  backoff.reset();
+  EXPECT_EQ(backoff.next().count(), 5);
 }
 
 TEST(SocketErrors, TemporaryAcceptFailures) {
@@ -154,13 +154,13 @@ TEST(AnswerWriter, FramesEachKindOfAnswer) {
 TEST(Engine, StagesWrapRoutesAndNotFoundButNotRedirects) {
   Engine engine;
   std::vector<std::string> seen;
-  engine.Use([&seen](Context& context) {
+  engine.use([&seen](Context& context) {
     seen.push_back("in " + std::string(context.request.path));
-    context.Next();
+    context.next();
     seen.push_back("out " + std::to_string(context.response.status));
   });
-  engine.Handle("GET", "/", [](Context& context) { context.String(200, "text/plain", "root"); });
-  engine.Handle("POST", "/form/", [](Context& context) { context.Status(204); });
+  engine.handle("GET", "/", [](Context& context) { context.answer(200, "text/plain", "root"); });
+  engine.handle("POST", "/form/", [](Context& context) { context.answerEmpty(204); });
 
   struct Case {
     std::string_view method, path, query;
@@ -181,7 +181,7 @@ TEST(Engine, StagesWrapRoutesAndNotFoundButNotRedirects) {
   for (const auto& c : cases) {
     seen.clear();
     Response response;
-    engine.Serve({c.method, c.path, c.query, "127.0.0.1"}, response);
+    engine.serve({c.method, c.path, c.query, "127.0.0.1"}, response);
     EXPECT_EQ(response.status, c.status) << c.method << " " << c.path;
     EXPECT_EQ(response.body, c.body) << c.method << " " << c.path;
     const std::string location = response.headers.empty() ? "" : response.headers[0].second;

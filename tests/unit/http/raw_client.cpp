@@ -25,7 +25,7 @@ int RawResponse::count(std::string_view name) const {
   return n;
 }
 
-RawClient::RawClient(unsigned short port, const char* host, When connect) {
+RawClient::RawClient(unsigned short port, const char* host, When when) {
   fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
   timeval timeout{5, 0};
   ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -33,10 +33,10 @@ RawClient::RawClient(unsigned short port, const char* host, When connect) {
   address_.sin_family = AF_INET;
   address_.sin_port = htons(port);
   ::inet_pton(AF_INET, host, &address_.sin_addr);
-  if (connect == kNow) Connect();
+  if (when == kNow) connect();
 }
 
-bool RawClient::Connect() {
+bool RawClient::connect() {
   connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address_), sizeof address_) == 0;
   return connected_;
 }
@@ -45,7 +45,7 @@ RawClient::~RawClient() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void RawClient::Send(std::string_view bytes) {
+void RawClient::send(std::string_view bytes) {
   while (connected_ && !bytes.empty()) {
     const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
@@ -54,9 +54,9 @@ void RawClient::Send(std::string_view bytes) {
   }
 }
 
-void RawClient::ShutdownSend() { ::shutdown(fd_, SHUT_WR); }
+void RawClient::shutdownSend() { ::shutdown(fd_, SHUT_WR); }
 
-bool RawClient::Fill() {
+bool RawClient::fill() {
   char chunk[4096];
   for (;;) {
     const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
@@ -67,10 +67,10 @@ bool RawClient::Fill() {
   }
 }
 
-std::optional<RawResponse> RawClient::Read(bool headRequest) {
+std::optional<RawResponse> RawClient::read(bool headRequest) {
   std::size_t headEnd;
   while ((headEnd = pending_.find("\r\n\r\n")) == std::string::npos)
-    if (!Fill()) return std::nullopt;
+    if (!fill()) return std::nullopt;
 
   RawResponse response;
   const std::string head = pending_.substr(0, headEnd);
@@ -93,13 +93,13 @@ std::optional<RawResponse> RawClient::Read(bool headRequest) {
   const auto length = response.header("Content-Length");
   const std::size_t bodySize = headRequest || !length ? 0 : std::stoul(*length);
   while (pending_.size() < bodySize)
-    if (!Fill()) return std::nullopt;
+    if (!fill()) return std::nullopt;
   response.body = pending_.substr(0, bodySize);
   pending_.erase(0, bodySize);
   return response;
 }
 
-bool RawClient::ReadsEndOfStream() {
+bool RawClient::readsEndOfStream() {
   if (!pending_.empty()) return false;
   char byte;
   for (;;) {
@@ -111,8 +111,8 @@ bool RawClient::ReadsEndOfStream() {
 
 std::optional<RawResponse> roundTrip(unsigned short port, std::string_view request, bool headRequest) {
   RawClient client(port);
-  client.Send(request);
-  return client.Read(headRequest);
+  client.send(request);
+  return client.read(headRequest);
 }
 
 }  // namespace hx::http::testing

@@ -29,26 +29,26 @@ class RawClient {
  public:
   enum When { kNow, kLater };
   // Makes the socket and, unless told kLater, connects it.
-  explicit RawClient(unsigned short port, const char* host = "127.0.0.1", When connect = kNow);
+  explicit RawClient(unsigned short port, const char* host = "127.0.0.1", When when = kNow);
   ~RawClient();
   RawClient(const RawClient&) = delete;
   RawClient& operator=(const RawClient&) = delete;
 
   bool connected() const { return connected_; }
-  bool Connect();
+  bool connect();
 
-  void Send(std::string_view bytes);
+  void send(std::string_view bytes);
   // Half-closes: the server sees end-of-stream, the answer can still come.
-  void ShutdownSend();
+  void shutdownSend();
   // Reads one answer; the body is read by its Content-Length unless the
   // request was HEAD. nullopt when the connection ends (or stalls) before a
   // whole answer.
-  std::optional<RawResponse> Read(bool headRequest = false);
+  std::optional<RawResponse> read(bool headRequest = false);
   // True when the server closes the connection with nothing more to read.
-  bool ReadsEndOfStream();
+  bool readsEndOfStream();
 
  private:
-  bool Fill();  // reads more into pending_; false on end, error or time-out
+  bool fill();  // reads more into pending_; false on end, error or time-out
 
   int fd_ = -1;
   bool connected_ = false;

@@ -19,14 +19,14 @@ std::string get(std::string_view target) { return "GET " + std::string(target) +
 
 ServerUnderTest serverWithFailingRoutes() {
   return startServer([](Engine& engine) {
-    engine.Handle("GET", "/throws", [](Context&) { throw std::runtime_error("disk on fire"); });
-    engine.Handle("GET", "/throws-anything", [](Context&) { throw 42; });
-    engine.Handle("GET", "/half-written", [](Context& context) {
-      context.String(200, "text/plain", "partial");
+    engine.handle("GET", "/throws", [](Context&) { throw std::runtime_error("disk on fire"); });
+    engine.handle("GET", "/throws-anything", [](Context&) { throw 42; });
+    engine.handle("GET", "/half-written", [](Context& context) {
+      context.answer(200, "text/plain", "partial");
       context.response.headers.emplace_back("X-Half", "1");
       throw std::logic_error("changed its mind");
     });
-    engine.Handle("GET", "/peer-gone",
+    engine.handle("GET", "/peer-gone",
                   [](Context&) { throw boost::system::system_error(boost::asio::error::broken_pipe); });
   });
 }
@@ -38,8 +38,8 @@ TEST_P(Recovery, FailureBecomes500WithoutBodyAndServingGoesOn) {
   const std::string path = GetParam();
   {
     RawClient client(server.port);
-    client.Send(get(path));
-    const auto answer = client.Read();
+    client.send(get(path));
+    const auto answer = client.read();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 500u);
     EXPECT_EQ(answer->body, "");
@@ -47,8 +47,8 @@ TEST_P(Recovery, FailureBecomes500WithoutBodyAndServingGoesOn) {
     EXPECT_EQ(answer->header("Content-Type"), std::nullopt);
     EXPECT_EQ(answer->header("X-Half"), std::nullopt);
     // The connection itself is fine and stays in use.
-    client.Send(get("/"));
-    const auto next = client.Read();
+    client.send(get("/"));
+    const auto next = client.read();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->body, kGreeting);
   }
@@ -85,8 +85,8 @@ TEST(RecoveryReport, NamesTheFailure) {
 TEST(RecoveryReport, BrokenConnectionGetsNo500) {
   const ServerUnderTest server = serverWithFailingRoutes();
   RawClient client(server.port);
-  client.Send(get("/peer-gone"));
-  EXPECT_TRUE(client.ReadsEndOfStream()) << "something was written to a broken connection";
+  client.send(get("/peer-gone"));
+  EXPECT_TRUE(client.readsEndOfStream()) << "something was written to a broken connection";
   EXPECT_EQ(roundTrip(server.port, get("/"))->body, kGreeting);
   ASSERT_EQ(server.failureReports->lines().size(), 1u);
   EXPECT_EQ(server.failureReports->lines()[0].find("500"), std::string::npos);

@@ -32,18 +32,18 @@ TEST(RequestLog, OneLinePerRoutedOrNotFoundRequestOnly) {
   const ServerUnderTest server = startServer();
   {
     RawClient client(server.port);
-    client.Send(get("/?a=1"));
-    ASSERT_TRUE(client.Read());
-    client.Send(get("//"));  // redirect: not logged
-    ASSERT_TRUE(client.Read());
-    client.Send(get("/nope?q=1"));
-    ASSERT_TRUE(client.Read());
-    client.Send("POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\nhi");
-    ASSERT_TRUE(client.Read());
-    client.Send("HEAD / HTTP/1.1\r\nHost: h\r\n\r\n");
-    ASSERT_TRUE(client.Read(true));
-    client.Send(get("/%0Aforged"));  // a decoded line end stays inside the line
-    ASSERT_TRUE(client.Read());
+    client.send(get("/?a=1"));
+    ASSERT_TRUE(client.read());
+    client.send(get("//"));  // redirect: not logged
+    ASSERT_TRUE(client.read());
+    client.send(get("/nope?q=1"));
+    ASSERT_TRUE(client.read());
+    client.send("POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\nhi");
+    ASSERT_TRUE(client.read());
+    client.send("HEAD / HTTP/1.1\r\nHost: h\r\n\r\n");
+    ASSERT_TRUE(client.read(true));
+    client.send(get("/%0Aforged"));  // a decoded line end stays inside the line
+    ASSERT_TRUE(client.read());
   }
   // Rejected by the parser: not logged.
   ASSERT_EQ(roundTrip(server.port, "GET/ HTTP/1.1\r\n\r\n")->status, 400u);

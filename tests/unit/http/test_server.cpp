@@ -16,13 +16,13 @@
 
 namespace hx::http::testing {
 
-void CapturedLines::Add(std::string_view line) {
+void CapturedLines::add(std::string_view line) {
   std::lock_guard lock(mutex_);
   lines_.emplace_back(line);
 }
 
 LineSink into(std::shared_ptr<CapturedLines> lines) {
-  return [lines = std::move(lines)](std::string_view line) { lines->Add(line); };
+  return [lines = std::move(lines)](std::string_view line) { lines->add(line); };
 }
 
 std::vector<std::string> CapturedLines::lines() const {
@@ -36,11 +36,11 @@ ServerUnderTest startServer(const std::function<void(Engine&)>& addRoutes) {
   auto engine = makeDefaultEngine(into(server.requestLog), into(server.failureReports));
   if (addRoutes) addRoutes(*engine);
 
-  auto listener = Listener::Open("127.0.0.1:0");
+  auto listener = Listener::open("127.0.0.1:0");
   if (!listener) throw std::runtime_error(listener.error().message());
   server.port = listener->port();
   std::thread([listener = std::move(*listener), engine, report = into(server.failureReports)]() mutable {
-    listener.Run(engine, report);
+    listener.run(engine, report);
   }).detach();
   return server;
 }

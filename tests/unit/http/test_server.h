@@ -19,7 +19,7 @@ namespace hx::http::testing {
 // Lines from any number of connection threads, in the order they came.
 class CapturedLines {
  public:
-  void Add(std::string_view line);
+  void add(std::string_view line);
   std::vector<std::string> lines() const;
 
  private:

@@ -36,11 +36,11 @@ std::string askOnce(unsigned short port, const std::string& request) {
 }
 
 unsigned short startServer() {
-  auto listener = Listener::Open("127.0.0.1:0");
+  auto listener = Listener::open("127.0.0.1:0");
   if (!listener) return 0;
   const unsigned short port = listener->port();
   std::thread([listener = std::move(*listener)]() mutable {
-    listener.Run(makeDefaultEngine([](std::string_view) {}), writeStandardError);
+    listener.run(makeDefaultEngine([](std::string_view) {}), writeStandardError);
   }).detach();
   return port;
 }

@@ -103,13 +103,13 @@ TEST(Logger, ThresholdDecidesWhichLevelsAreWritten) {
   Logger logger;
   RecordingWriter out;
   logger.SetOutput(&out);
-  logger.Debug("hidden at info");
+  logger.debug("hidden at info");
   logger.SetLevel(Level::Debug);
-  logger.Debug("debug shown");
-  logger.Trace("trace hidden");
+  logger.debug("debug shown");
+  logger.trace("trace hidden");
   logger.Info("info shown");
-  logger.Log(Level::Trace, {"trace hidden too"});
-  logger.Log(Level::Warning, {"warning shown"});
+  logger.log(Level::Trace, {"trace hidden too"});
+  logger.log(Level::Warning, {"warning shown"});
   EXPECT_THAT(out.records, ElementsAre(HasSubstr("level=debug msg=\"debug shown\""),
                                        HasSubstr("level=info msg=\"info shown\""),
                                        HasSubstr("level=warning msg=\"warning shown\"")));
@@ -178,7 +178,7 @@ TEST(Logger, ManyThreadsWriteWholeRecordsThroughARotatingFile) {
 TEST(Logger, ExitCallsTheHandlerWithTheStatus) {
   Logger logger;
   std::vector<int> statuses;
-  logger.SetExitHandler([&](int status) { statuses.push_back(status); });
+  logger.setExitHandler([&](int status) { statuses.push_back(status); });
   logger.Exit(3);
   EXPECT_THAT(statuses, ElementsAre(3));
 }
@@ -188,7 +188,7 @@ TEST(Logger, FatalWritesItsRecordBeforeExitingWithOne) {
   RecordingWriter out;
   logger.SetOutput(&out);
   std::vector<std::size_t> recordsAtExit;
-  logger.SetExitHandler([&](int status) {
+  logger.setExitHandler([&](int status) {
     EXPECT_EQ(status, 1);
     recordsAtExit.push_back(out.records.size());
   });
