@@ -35,8 +35,8 @@ def main() -> int:
     log = work / harness.LOG_NAME
     app = product.App(wine, work, session, xvfb)
     try:
-        app.program = wine.start_program(harness.PRODUCT64, work, env=app.env)
-        print(f"started {harness.PRODUCT64.relative_to(harness.REPO)} in {work}")
+        app.program = wine.start_program(harness.PRODUCT, work, env=app.env)
+        print(f"started {harness.PRODUCT.relative_to(harness.REPO)} in {work}")
         try:
             status = app.program.wait(timeout=8)
             print(f"it ended at once with status {status}")

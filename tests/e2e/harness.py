@@ -21,12 +21,24 @@ from dataclasses import dataclass
 from pathlib import Path
 
 REPO = Path(os.environ.get("HX_REPO", Path(__file__).resolve().parents[2]))
-BUILD64 = Path(os.environ.get("HX_BUILD64", REPO / "build" / "win64"))
-BIN64 = BUILD64 / "bin"
-PRODUCT64 = Path(os.environ.get("HX_PRODUCT64", REPO / "dist" / "x64" / "hexizhou.exe"))
 WINE_ROOT = Path(os.environ.get("HX_WINE_ROOT", REPO / "build" / "linux" / "wine"))
-WINE = "/usr/lib/wine/wine64"
-WINESERVER = "/usr/lib/wine/wineserver"
+
+# What runs: by default the 64-bit twin and the win64 build's test programs
+# under wine64. The 32-bit stage (tests/guest32) points these at the 32-bit
+# product, the win32 build's programs and the 32-bit wine of its guest.
+BUILD64 = Path(os.environ.get("HX_BUILD64", REPO / "build" / "win64"))
+BIN = Path(os.environ.get("HX_TEST_BIN", BUILD64 / "bin"))
+PRODUCT = Path(os.environ.get("HX_PRODUCT", REPO / "dist" / "x64" / "hexizhou.exe"))
+WINE = os.environ.get("HX_WINE", "/usr/lib/wine/wine64")
+WINESERVER = os.environ.get("HX_WINESERVER", "/usr/lib/wine/wineserver")
+# The product's architecture names the folder of the runtime's engine DLL.
+ARCH = os.environ.get("HX_ARCH", "x64")
+# The runtime's updater is a 32-bit program: on 64-bit Windows its machine-wide
+# key lands in the 32-bit registry view; 32-bit Windows has no such view.
+RUNTIME_KEY = ((r"HKLM\SOFTWARE\WOW6432Node" if ARCH == "x64" else r"HKLM\SOFTWARE")
+               + r"\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}")
+# Emulated machines are several times slower: every wait is stretched by this.
+TIME_SCALE = float(os.environ.get("HX_TIME_SCALE", "1"))
 
 GUARD_PORT = 12345
 HTTP_PORT = 1888
@@ -38,6 +50,7 @@ _LINKED_DIRS = ("drive_c/windows/system32", "drive_c/windows/syswow64")
 
 def wait_for(predicate, timeout: float = 10.0, interval: float = 0.05, what: str = "condition"):
     """Polls until predicate() is truthy and returns its value; fails after timeout."""
+    timeout *= TIME_SCALE
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -83,7 +96,7 @@ class Program:
         self.cwd = cwd
 
     def wait(self, timeout: float = 30.0) -> int:
-        return self.popen.wait(timeout=timeout)
+        return self.popen.wait(timeout=timeout * TIME_SCALE)
 
     def running(self) -> bool:
         return self.popen.poll() is None
@@ -138,7 +151,7 @@ class Wine:
     def _quiet(self, argv, check=True, env=None):
         return subprocess.run(argv, env=env or self.env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              check=check, timeout=120)
+                              check=check, timeout=120 * TIME_SCALE)
 
     # Registry and system settings ------------------------------------------
 

@@ -12,13 +12,11 @@ import subprocess
 from pathlib import Path
 
 import harness
-from harness import PRODUCT64, messages, wait_for
+from harness import PRODUCT, messages, wait_for
 
-POKE = harness.BIN64 / "tray_poke.exe"
-INSPECT = harness.BIN64 / "window_inspect.exe"
-STAND_IN = harness.BIN64 / "fake_webview2.dll"
-RUNTIME_KEY = (r"HKLM\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\ClientState"
-               r"\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}")
+POKE = harness.BIN / "tray_poke.exe"
+INSPECT = harness.BIN / "window_inspect.exe"
+STAND_IN = harness.BIN / "fake_webview2.dll"
 
 HOME = "https://www.hexizhou.com"
 REGISTRATION = HOME + "/register/index.html"
@@ -37,16 +35,16 @@ class App:
 
     def __init__(self, wine: harness.Wine, workdir: Path, tmp_path: Path, display: harness.Xvfb):
         self.wine, self.workdir, self.display = wine, workdir, display
-        engine = tmp_path / "runtime" / "EBWebView" / "x64"
+        engine = tmp_path / "runtime" / "EBWebView" / harness.ARCH
         engine.mkdir(parents=True)
         shutil.copy(STAND_IN, engine / "EmbeddedBrowserWebView.dll")
-        wine.reg_add(RUNTIME_KEY, "EBWebView", wine.windows_path(tmp_path / "runtime"))
+        wine.reg_add(harness.RUNTIME_KEY, "EBWebView", wine.windows_path(tmp_path / "runtime"))
         self.journal_path = tmp_path / "webview2.jsonl"
         self.env = {"HX_FAKE_WEBVIEW2_JOURNAL": wine.windows_path(self.journal_path)}
         self.program: harness.Program | None = None
 
     def start(self, **env) -> "App":
-        self.program = self.wine.start_program(PRODUCT64, self.workdir, env={**self.env, **env})
+        self.program = self.wine.start_program(PRODUCT, self.workdir, env={**self.env, **env})
         wait_for(lambda: self.tray_up() or not self.program.running(), timeout=30, what="the tray icon")
         assert self.program.running(), self.program.stderr()
         return self

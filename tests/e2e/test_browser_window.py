@@ -22,17 +22,15 @@ import pytest
 import harness
 from harness import wait_for
 
-PROBE = harness.BIN64 / "window_probe.exe"
-INSPECT = harness.BIN64 / "window_inspect.exe"
-STAND_IN = harness.BIN64 / "fake_webview2.dll"
-SEND = harness.BIN64 / "fakewv-send.exe"
+PROBE = harness.BIN / "window_probe.exe"
+INSPECT = harness.BIN / "window_inspect.exe"
+STAND_IN = harness.BIN / "fake_webview2.dll"
+SEND = harness.BIN / "fakewv-send.exe"
 
 EXE_NAME = "hexizhou.exe"
 HOME = "https://www.hexizhou.com"
 TITLE = "禾溪舟"
 DOCUMENT_SCRIPT = "window.external={invoke:s=>window.chrome.webview.postMessage(s)}"
-RUNTIME_KEY = (r"HKLM\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\ClientState"
-               r"\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}")
 WS_OVERLAPPEDWINDOW = 0x00CF0000
 WS_VISIBLE = 0x10000000
 
@@ -59,12 +57,12 @@ class Host:
         return self
 
     def registered_runtime(self, root: Path) -> "Host":
-        """Where the runtime's updater puts it: <folder>\\EBWebView\\x64\\
+        """Where the runtime's updater puts it: <folder>\\EBWebView\\<arch>\\
         EmbeddedBrowserWebView.dll, the folder registered under EBWebView."""
-        engine = root / "EBWebView" / "x64"
+        engine = root / "EBWebView" / harness.ARCH
         engine.mkdir(parents=True)
         shutil.copy(STAND_IN, engine / "EmbeddedBrowserWebView.dll")
-        self.wine.reg_add(RUNTIME_KEY, "EBWebView", self.wine.windows_path(root))
+        self.wine.reg_add(harness.RUNTIME_KEY, "EBWebView", self.wine.windows_path(root))
         return self
 
     # The program ------------------------------------------------------------

@@ -8,9 +8,9 @@ import shutil
 import pytest
 
 import harness
-from harness import GUARD_PORT, PRODUCT64, messages, read_log, wait_for
+from harness import GUARD_PORT, PRODUCT, messages, read_log, wait_for
 
-INSTALLER = harness.BIN64 / "Webview2Setup.exe"
+INSTALLER = harness.BIN / "Webview2Setup.exe"
 QUIT_RECORDS = ["onMenuQuit", "onAppExit", "SysTray..."]
 
 
@@ -71,7 +71,7 @@ def test_the_version_record_names_what_windows_reports_and_only_windows_7_runs_t
 
 def test_a_guard_port_held_by_another_program_ends_the_start_with_the_fatal_record(wine, workdir):
     with harness.hold_port(GUARD_PORT):
-        program = wine.run(PRODUCT64, workdir)
+        program = wine.run(PRODUCT, workdir)
     assert program.returncode == 1
     records = read_log(workdir)
     assert [(r.level, r.msg) for r in records] == [("info", "Starting..."), ("fatal", "程序已在运行")]
@@ -79,9 +79,9 @@ def test_a_guard_port_held_by_another_program_ends_the_start_with_the_fatal_reco
 
 
 def test_a_second_start_while_the_first_waits_for_the_installer_is_refused(app, workdir, installer):
-    first = app.wine.start_program(PRODUCT64, workdir, env=installer.env)
+    first = app.wine.start_program(PRODUCT, workdir, env=installer.env)
     wait_for(installer.started, what="the first instance's installer")
-    second = app.wine.run(PRODUCT64, workdir)
+    second = app.wine.run(PRODUCT, workdir)
     assert second.returncode == 1
     assert messages(workdir) == ["Starting...", "Windows version:Windows 7", "Starting...", "程序已在运行"]
     assert first.running()
@@ -93,7 +93,7 @@ def test_a_second_start_while_the_first_waits_for_the_installer_is_refused(app, 
 
 def test_windows_7_runs_the_installer_from_the_working_directory_and_waits_for_it(
         app, workdir, installer):
-    program = app.wine.start_program(PRODUCT64, workdir, env={**app.env, **installer.env})
+    program = app.wine.start_program(PRODUCT, workdir, env={**app.env, **installer.env})
     (started,) = wait_for(installer.started, what="the installer to start")
 
     assert started["commandLine"] == "./Webview2Setup.exe"
@@ -114,7 +114,7 @@ def test_windows_7_runs_the_installer_from_the_working_directory_and_waits_for_i
 
 
 def test_the_installer_does_not_inherit_the_guard_socket(wine, workdir, installer):
-    program = wine.start_program(PRODUCT64, workdir, env=installer.env)
+    program = wine.start_program(PRODUCT, workdir, env=installer.env)
     wait_for(installer.started, what="the installer to start")
     program.kill()
     wait_for(lambda: not harness.port_listening(GUARD_PORT), what="the guard port to be released")
@@ -133,7 +133,7 @@ def test_the_installer_is_looked_for_in_the_working_directory_only(app, workdir,
     # An installer beside the executable and one on the search path are never run.
     folder = tmp_path / "app"
     folder.mkdir()
-    shutil.copy(PRODUCT64, folder / "hexizhou.exe")
+    shutil.copy(PRODUCT, folder / "hexizhou.exe")
     shutil.copy(INSTALLER, folder / "Webview2Setup.exe")
     log = tmp_path / "installer.jsonl"
     env = {**app.env, "HX_FAKE_INSTALLER_JOURNAL": str(log), "WINEPATH": app.wine.windows_path(folder)}

@@ -17,7 +17,7 @@ import time
 
 import pytest
 
-from harness import GUARD_PORT, HTTP_PORT, PRODUCT64, port_listening, wait_for
+from harness import GUARD_PORT, HTTP_PORT, PRODUCT, port_listening, wait_for
 from product import (HOME, ICON_AT, ICON_CALLBACK, HOME_ITEM, LOGIN, LOGIN_ITEM, QUIT_ITEM, REGISTRATION,
                      REGISTRATION_ITEM, WM_COMMAND, WM_ENDSESSION, WM_LBUTTONDBLCLK, WM_NULL,
                      WM_QUERYENDSESSION, App)
@@ -149,7 +149,7 @@ def test_a_command_of_no_item_writes_one_line_to_stderr_and_nothing_else(app):
 
 def test_a_second_start_is_refused_and_the_first_goes_on(app):
     started(app)
-    second = app.wine.run(PRODUCT64, app.workdir, env=app.env, timeout=60)
+    second = app.wine.run(PRODUCT, app.workdir, env=app.env, timeout=60)
     assert second.returncode == 1
     assert app.log()[-2:] == ["Starting...", "程序已在运行"]
     assert app.program.running() and app.tray_up() and len(app.windows()) == 1

@@ -15,8 +15,8 @@ import pytest
 
 import harness
 
-PROBE = harness.BIN64 / "tray_probe.exe"
-POKE = harness.BIN64 / "tray_poke.exe"
+PROBE = harness.BIN / "tray_probe.exe"
+POKE = harness.BIN / "tray_poke.exe"
 
 HOME = "https://probe.example"
 REGISTRATION = "https://probe.example/register/index.html"

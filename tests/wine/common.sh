@@ -1,6 +1,7 @@
 # Shared by the wine helper scripts. HX_WINE_ROOT holds this run's prefixes.
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
+# wine64 by default; the 32-bit stage (tests/guest32) names its 32-bit wine.
+WINE=${HX_WINE:-/usr/lib/wine/wine64}
+WINESERVER=${HX_WINESERVER:-/usr/lib/wine/wineserver}
 : "${HX_WINE_ROOT:?HX_WINE_ROOT must name the folder for the wine prefixes of this run}"
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko download prompts: the program needs neither.
