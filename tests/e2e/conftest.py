@@ -10,6 +10,11 @@ import harness
 import product
 
 
+def pytest_configure(config):
+    config.addinivalue_line("markers", "guest32: also run against the 32-bit product in the emulated 32-bit "
+                                       "stage (tests/guest32)")
+
+
 @pytest.fixture(scope="module")
 def display():
     xvfb = harness.Xvfb().start()

@@ -17,8 +17,11 @@ from harness import PRODUCT, messages, wait_for
 POKE = harness.BIN / "tray_poke.exe"
 INSPECT = harness.BIN / "window_inspect.exe"
 STAND_IN = harness.BIN / "fake_webview2.dll"
+SEND = harness.BIN / "fakewv-send.exe"
 
 HOME = "https://www.hexizhou.com"
+TOOLTIP = "禾溪舟APP"
+DOCUMENT_SCRIPT = "window.external={invoke:s=>window.chrome.webview.postMessage(s)}"
 REGISTRATION = HOME + "/register/index.html"
 LOGIN = HOME + "/customer/index.html"
 
@@ -82,11 +85,23 @@ class App:
     def close_box(self, hwnd: int) -> None:
         assert self.wine.run(INSPECT, self.workdir, ["close", hwnd], timeout=30).returncode == 0
 
-    def navigations(self) -> list[str]:
+    def calls(self, method: str | None = None) -> list[dict]:
+        """The stand-in's journal: every call the program made, or those of one method."""
         if not self.journal_path.exists():
             return []
-        calls = [json.loads(l) for l in self.journal_path.read_text(encoding="utf-8").splitlines() if l.strip()]
-        return [c["uri"] for c in calls if c.get("call") == "Navigate"]
+        lines = self.journal_path.read_text(encoding="utf-8").splitlines()
+        calls = [c for c in map(json.loads, filter(str.strip, lines)) if "call" in c]
+        return [c for c in calls if method is None or c["call"] == method]
+
+    def navigations(self) -> list[str]:
+        return [c["uri"] for c in self.calls("Navigate")]
+
+    def page_message(self, hwnd: int, text: str) -> None:
+        """The page in window `hwnd` posts `text` through the page bridge."""
+        path = self.workdir.parent / "page-message.txt"
+        path.write_text(text, encoding="utf-8")
+        program = self.wine.run(SEND, self.workdir, ["--host", hwnd, "message-file", self.wine.windows_path(path)])
+        assert program.returncode == 0, f"fakewv-send: {program.returncode} {program.stderr()}"
 
     def settle_on(self, address: str, navigations: int) -> dict:
         """Waits until at least `navigations` pages have been asked for, the

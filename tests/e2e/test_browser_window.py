@@ -207,6 +207,7 @@ def test_a_screen_smaller_than_the_window_keeps_its_corner_on_screen(small_displ
         wine.close()
 
 
+@pytest.mark.guest32
 def test_browser_is_set_up_in_order_with_its_settings_off_and_the_bridge_script(host):
     host.loader_beside()
     host.start("at", "4000", "close", "nav", HOME)
@@ -272,6 +273,7 @@ def test_browser_follows_the_windows_size_position_and_activation(host):
 
 # The page bridge ---------------------------------------------------------------
 
+@pytest.mark.guest32
 def test_page_bridge_answers_calls_with_null_and_echoes_every_text(host):
     host.loader_beside()
     host.start("nav", HOME)

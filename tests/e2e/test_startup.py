@@ -3,7 +3,10 @@ single-instance guard, the version record and the Windows 7 runtime
 bootstrap with the stand-in installer."""
 
 import json
+import re
 import shutil
+import time
+from datetime import datetime, timezone
 
 import pytest
 
@@ -42,6 +45,7 @@ def installer(workdir, tmp_path):
     return Installer()
 
 
+@pytest.mark.guest32
 def test_a_normal_start_logs_in_the_record_format_and_a_quit_ends_it_with_status_0(app, workdir):
     app.start()
     assert app.quit() == 0
@@ -150,3 +154,56 @@ def test_a_second_run_appends_to_the_same_log_file(app, workdir):
         app.start()
         assert app.quit() == 0
     assert messages(workdir) == ["Starting...", "Windows version:Windows 7", *QUIT_RECORDS] * 2
+
+
+LOG_LIMIT = 5_242_880
+BACKUP_RE = re.compile(r"hexizhou-(\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.\d{3})\.log")
+
+
+def records_of_size(size: int) -> bytes:
+    """Well-formed records of an earlier run, exactly `size` bytes in all."""
+    record = 'time="2024-05-01T05:04:05Z" level=info msg='
+    count = max(1, size // 100)
+    widths = [100] * (count - 1) + [size - 100 * (count - 1)]  # the last one 100 to 199 bytes
+    data = "".join(record + "x" * (width - len(record) - 1) + "\n" for width in widths).encode()
+    assert len(data) == size
+    return data
+
+
+def backups(folder) -> dict[str, float]:
+    """Backup file name -> the UTC time its name tells."""
+    found = {}
+    for path in folder.iterdir():
+        if m := BACKUP_RE.fullmatch(path.name):
+            stamp = datetime.strptime(m[1], "%Y-%m-%dT%H-%M-%S.%f").replace(tzinfo=timezone.utc)
+            found[path.name] = stamp.timestamp()
+    return found
+
+
+@pytest.mark.guest32
+def test_a_log_at_its_limit_becomes_a_time_stamped_backup_and_one_below_it_grows(wine, workdir):
+    """The refused start writes two records: "Starting..." opens the file,
+    and a file too full for it is renamed to a backup first."""
+    full, roomy = workdir / "full", workdir / "roomy"
+    for folder, size in ((full, LOG_LIMIT - 10), (roomy, LOG_LIMIT - 200)):
+        folder.mkdir()
+        (folder / harness.LOG_NAME).write_bytes(records_of_size(size))
+    with harness.hold_port(GUARD_PORT):
+        for folder in (full, roomy):
+            assert wine.run(PRODUCT, folder).returncode == 1
+    now = time.time()
+    refused = ["Starting...", "程序已在运行"]
+
+    ((name, stamp),) = backups(full).items()
+    assert (full / name).read_bytes() == records_of_size(LOG_LIMIT - 10), "the old file, renamed as it was"
+    assert abs(stamp - now) < 300, f"{name} is not stamped with the current UTC time"
+    assert messages(full) == refused
+
+    assert backups(roomy) == {}
+    records = read_log(roomy)
+    assert [r.msg for r in records[-2:]] == refused
+    added = sum(len(r.line.encode()) + 1 for r in records[-2:])
+    assert (roomy / harness.LOG_NAME).stat().st_size == LOG_LIMIT - 200 + added
+    for record in records[-2:]:
+        written = datetime.fromisoformat(record.time).timestamp()
+        assert abs(written - now) < 300, f"{record.line} is not stamped with the current time"

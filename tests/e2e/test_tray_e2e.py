@@ -18,8 +18,8 @@ import time
 import pytest
 
 from harness import GUARD_PORT, HTTP_PORT, PRODUCT, port_listening, wait_for
-from product import (HOME, ICON_AT, ICON_CALLBACK, HOME_ITEM, LOGIN, LOGIN_ITEM, QUIT_ITEM, REGISTRATION,
-                     REGISTRATION_ITEM, WM_COMMAND, WM_ENDSESSION, WM_LBUTTONDBLCLK, WM_NULL,
+from product import (DOCUMENT_SCRIPT, HOME, HOME_ITEM, ICON_AT, ICON_CALLBACK, LOGIN, LOGIN_ITEM, QUIT_ITEM,
+                     REGISTRATION, REGISTRATION_ITEM, TOOLTIP, WM_COMMAND, WM_ENDSESSION, WM_LBUTTONDBLCLK, WM_NULL,
                      WM_QUERYENDSESSION, App)
 
 
@@ -37,6 +37,7 @@ def assert_quit(app: App, log_before: list[str]) -> None:
     assert not port_listening(GUARD_PORT) and not port_listening(HTTP_PORT)
 
 
+@pytest.mark.guest32
 def test_start_shows_the_icon_with_its_tooltip_and_the_home_page(app, artifacts, tmp_path):
     started(app)
     assert app.navigations() == [HOME]
@@ -44,11 +45,35 @@ def test_start_shows_the_icon_with_its_tooltip_and_the_home_page(app, artifacts,
     pixels = app.icon_pixels(tmp_path / "icon.png")
     assert len({pixels[i:i + 3] for i in range(0, len(pixels), 3)}) > 4, "the icon shows no image"
 
-    # Hovering shows the tooltip (seen in the screenshot, with the window).
-    app.display.xdotool("mousemove", *ICON_AT)
-    app.display.xdotool("mousemove", ICON_AT[0] + 1, ICON_AT[1])
-    time.sleep(1.5)  # the tooltip's own delay
+    # Hovering shows the tooltip, read from the shell's tooltip window (and
+    # seen in the screenshot, with the window).
+    def hovered_tooltips():
+        app.display.xdotool("mousemove", *ICON_AT)
+        app.display.xdotool("mousemove", ICON_AT[0] + 1, ICON_AT[1])
+        return TOOLTIP in app.poke("tooltips").splitlines()
+    wait_for(hovered_tooltips, timeout=15, interval=0.5, what="the tooltip")
     app.display.screenshot(artifacts / "tray_start.png")
+    assert app.program.stderr() == ""
+
+
+@pytest.mark.guest32
+def test_the_first_window_gets_its_settings_and_script_and_answers_the_page(app):
+    started(app)
+    hwnd = app.windows()[0]["hwnd"]
+    (environment,) = app.calls("CreateWebViewEnvironmentWithOptionsInternal")  # the registered runtime
+    assert environment["userDataFolder"].endswith("\\hexizhou.exe")
+    assert [c["value"] for c in app.calls("put_AreDefaultContextMenusEnabled")] == [False]
+    assert [c["value"] for c in app.calls("put_AreDevToolsEnabled")] == [False]
+    assert [c["script"] for c in app.calls("AddScriptToExecuteOnDocumentCreated")] == [DOCUMENT_SCRIPT]
+
+    # A page-bridge round trip: the reply script resolves the call, the text comes back.
+    call = '{"id":3,"method":"hello","params":["禾溪舟"]}'
+    app.page_message(hwnd, call)
+    replies = wait_for(lambda: app.calls("ExecuteScript"), what="the reply script")
+    assert [r["script"] for r in replies] == ["window._rpc[3].resolve(null); window._rpc[3] = undefined"]
+    echoes = wait_for(lambda: app.calls("PostWebMessageAsString"), what="the echo")
+    assert [e["text"] for e in echoes] == [call]
+    assert app.log() == ["Starting...", "Windows version:Windows 7"], "the bridge writes nothing to the log"
     assert app.program.stderr() == ""
 
 
@@ -91,11 +116,14 @@ def test_quit_with_the_first_window_open(app):
     assert_quit(app, before)
 
 
+@pytest.mark.guest32
 def test_quit_with_a_window_opened_from_the_tray(app):
     started(app)
+    first = app.windows()[0]["hwnd"]
     app.pick(LOGIN_ITEM)
-    app.settle_on(LOGIN, 2)
+    assert app.settle_on(LOGIN, 2)["hwnd"] != first
     before = app.log()
+    assert before.count("AAA") == 1
     app.pick(QUIT_ITEM)
     assert_quit(app, before)
 
@@ -147,6 +175,7 @@ def test_a_command_of_no_item_writes_one_line_to_stderr_and_nothing_else(app):
     assert app.log() == before and len(app.windows()) == 1 and app.navigations() == [HOME]
 
 
+@pytest.mark.guest32
 def test_a_second_start_is_refused_and_the_first_goes_on(app):
     started(app)
     second = app.wine.run(PRODUCT, app.workdir, env=app.env, timeout=60)

@@ -6,6 +6,7 @@
 //   tray_poke post MESSAGE WPARAM LPARAM [COUNT]   COUNT times in a row
 //   tray_poke broadcast-taskbar-created
 //   tray_poke icon-delete | icon-exists | describe
+//   tray_poke tooltips   the text of each tooltip on screen, one a line (UTF-8)
 //
 // MESSAGE is a number (decimal or 0x...) or "TaskbarCreated". The exit status
 // is 0 on success, 1 when the tray window is not found or a call fails.
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -48,11 +50,29 @@ int describe(HWND window) {
   return 0;
 }
 
+// A tooltip window of another process gives its text only through a sent
+// WM_GETTEXT (GetWindowTextW would read the empty caption).
+BOOL CALLBACK printShownTooltip(HWND window, LPARAM) {
+  wchar_t className[64] = {};
+  if (!GetClassNameW(window, className, 64) || wcscmp(className, L"tooltips_class32") != 0) return TRUE;
+  if (!IsWindowVisible(window)) return TRUE;
+  wchar_t text[512] = {};
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &length)) {
+    return TRUE;
+  }
+  char utf8[2048] = {};
+  WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8, sizeof utf8 - 1, nullptr, nullptr);
+  std::printf("%s\n", utf8);
+  return TRUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const std::string command = argv[1];
+  if (command == "tooltips") return EnumWindows(printShownTooltip, 0) ? 0 : 1;
   if (command == "broadcast-taskbar-created") {
     return PostMessageW(HWND_BROADCAST, messageNumber("TaskbarCreated"), 0, 0) ? 0 : 1;
   }
