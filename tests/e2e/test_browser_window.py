@@ -207,7 +207,6 @@ def test_a_screen_smaller_than_the_window_keeps_its_corner_on_screen(small_displ
         wine.close()
 
 
-@pytest.mark.guest32
 def test_browser_is_set_up_in_order_with_its_settings_off_and_the_bridge_script(host):
     host.loader_beside()
     host.start("at", "4000", "close", "nav", HOME)
@@ -316,6 +315,7 @@ def test_registered_runtime_is_found_without_a_loader_beside_the_program(host, t
     host.finish()
 
 
+@pytest.mark.guest32
 def test_loader_beside_the_program_comes_first(host, tmp_path):
     host.loader_beside().registered_runtime(tmp_path / "runtime" / "1.0")
     host.start("at", "3000", "close", "nav", HOME)
