@@ -8,6 +8,10 @@ sits beside it as WebView2Loader.dll, or is registered in the prefix as the
 installed runtime, and journals every call the window host makes.
 window_inspect.exe looks at the windows from outside and drives them as the
 user or the system would.
+
+Tests whose probe acts on its own timer ("at MS ...") are not marked guest32:
+in the emulated 32-bit stage the probe's timer fires before the slower
+machine has shown the page.
 """
 
 from __future__ import annotations
@@ -315,7 +319,6 @@ def test_registered_runtime_is_found_without_a_loader_beside_the_program(host, t
     host.finish()
 
 
-@pytest.mark.guest32
 def test_loader_beside_the_program_comes_first(host, tmp_path):
     host.loader_beside().registered_runtime(tmp_path / "runtime" / "1.0")
     host.start("at", "3000", "close", "nav", HOME)
