@@ -194,7 +194,9 @@ def test_a_log_at_its_limit_becomes_a_time_stamped_backup_and_one_below_it_grows
     now = time.time()
     refused = ["Starting...", "程序已在运行"]
 
-    ((name, stamp),) = backups(full).items()
+    found = backups(full)
+    assert len(found) == 1, f"one backup expected beside the log: {sorted(p.name for p in full.iterdir())}"
+    ((name, stamp),) = found.items()
     assert (full / name).read_bytes() == records_of_size(LOG_LIMIT - 10), "the old file, renamed as it was"
     assert abs(stamp - now) < 300, f"{name} is not stamped with the current UTC time"
     assert messages(full) == refused
