@@ -75,6 +75,16 @@ class App:
     def pick(self, item: int, count: int = 1) -> None:
         self.post(WM_COMMAND, item, 0, count)
 
+    def pick_in_turn(self, items, count: int, pause_ms: int) -> None:
+        """`count` menu picks cycling through `items`, `pause_ms` apart, as a
+        user picks at that pace; returns when the last has been posted."""
+        self.poke("commands", pause_ms, count, *items)
+
+    def resident_kb(self) -> int:
+        """The program's resident memory, as Linux counts the wine process."""
+        status = (Path("/proc") / str(self.program.popen.pid) / "status").read_text()
+        return int(next(l.split()[1] for l in status.splitlines() if l.startswith("VmRSS:")))
+
     # The browser windows --------------------------------------------------------
 
     def windows(self) -> list[dict]:

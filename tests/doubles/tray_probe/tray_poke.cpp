@@ -4,6 +4,8 @@
 //
 //   tray_poke send MESSAGE WPARAM LPARAM   prints the procedure's result
 //   tray_poke post MESSAGE WPARAM LPARAM [COUNT]   COUNT times in a row
+//   tray_poke commands PAUSE_MS COUNT ID...   COUNT menu commands (WM_COMMAND)
+//                                  with the IDs in turn, PAUSE_MS apart
 //   tray_poke broadcast-taskbar-created
 //   tray_poke icon-delete | icon-exists | describe
 //   tray_poke tooltips   the text of each tooltip on screen, one a line (UTF-8)
@@ -96,6 +98,16 @@ int main(int argc, char** argv) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 30000, &result)) return 1;
     std::printf("%llu\n", static_cast<unsigned long long>(result));
+    return 0;
+  }
+  if (command == "commands" && argc >= 5) {
+    const DWORD pause = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 0));
+    const unsigned long count = std::strtoul(argv[3], nullptr, 0);
+    const int ids = argc - 4;
+    for (unsigned long i = 0; i < count; ++i) {
+      if (i > 0) Sleep(pause);
+      if (!PostMessageW(window, WM_COMMAND, number(argv[4 + i % ids]), 0)) return 1;
+    }
     return 0;
   }
   if (command == "icon-delete") {

@@ -1,5 +1,6 @@
 #include "journal.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -9,11 +10,20 @@
 namespace hx::fakewv {
 namespace {
 
+// Bytes of the calling thread's stack in use below its base: how deep the
+// host was when it called.
+std::uintptr_t stackUsed() {
+  const auto* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+  const char here = 0;
+  return reinterpret_cast<std::uintptr_t>(tib->StackBase) - reinterpret_cast<std::uintptr_t>(&here);
+}
+
 JournalEntry entryOf(const char* kind, const char* name, HWND host) {
   JournalEntry entry;
   entry[kind] = name;
   entry["pid"] = GetCurrentProcessId();
   entry["tid"] = GetCurrentThreadId();
+  entry["stackUsed"] = stackUsed();
   if (host) entry["hwnd"] = hexHandle(host);
   return entry;
 }

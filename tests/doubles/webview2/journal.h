@@ -3,8 +3,10 @@
 // object per line, appended to the file HX_FAKE_WEBVIEW2_JOURNAL names (no
 // file, no journal). Every line starts with "call" (a method or entry the
 // host called) or "event" (something the stand-in did on its own: a
-// completion, a raised event), then "pid", "tid" and, for anything tied to a
-// host window, "hwnd" (that window, "0x" and lower-case hex).
+// completion, a raised event), then "pid", "tid", "stackUsed" (bytes of the
+// thread's stack in use at that moment: how deeply the host called) and, for
+// anything tied to a host window, "hwnd" (that window, "0x" and lower-case
+// hex).
 
 #include <windows.h>
 
