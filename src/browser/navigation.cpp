@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "log/logger.h"
@@ -71,9 +72,15 @@ class Requests {
     const auto it = std::ranges::find(starting_, window, &Starting::window);
     const bool overtaken = it == starting_.end() || it->overtaken;
     if (it != starting_.end()) starting_.erase(it);
-    if (overtaken || outcome == StartOutcome::ended) return false;
+    if (overtaken || outcome == StartOutcome::ended || outcome == StartOutcome::quit) return false;
     mainWebView.store(window);
     return true;
+  }
+
+  // Forgets a window that will never be started.
+  void drop(const std::shared_ptr<PageWindow>& window) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(starting_, [&](const Starting& entry) { return entry.window == window; });
   }
 
  private:
@@ -89,22 +96,72 @@ class Requests {
 
 Requests requests;
 
+// The windows of the outermost request on one thread: the one it runs, and
+// the one a later request on the same thread handed over to run next.
+class ThreadNavigation {
+ public:
+  ThreadNavigation() : outer_(std::exchange(current, this)) {}
+  ~ThreadNavigation() {
+    current = outer_;
+    if (next_.window) requests.drop(next_.window);
+  }
+  ThreadNavigation(const ThreadNavigation&) = delete;
+  ThreadNavigation& operator=(const ThreadNavigation&) = delete;
+
+  // The outermost request running on the calling thread, if any.
+  static ThreadNavigation* active() { return current; }
+
+  // A window handed over earlier and not yet begun was closed by the request
+  // that replaces it; it is let go here, unstarted (dropping it destroys it,
+  // on this thread).
+  void handOver(std::shared_ptr<PageWindow> window, std::string_view address) {
+    if (next_.window) requests.drop(next_.window);
+    next_ = {std::move(window), std::string(address)};
+  }
+
+  // Runs the window handed over, then whichever was handed over while it
+  // ran, until one ends with none waiting or the thread's quit comes.
+  void run() {
+    while (next_.window) {
+      const Page page = std::exchange(next_, {});
+      const StartOutcome outcome = page.window->start();
+      if (outcome == StartOutcome::quit) return;
+      if (!requests.settle(page.window, outcome)) continue;
+      // A window without a browser still goes through every step: it
+      // explains itself in its client area and closes like any other.
+      page.window->setTitle(kWindowTitle);
+      page.window->setIcon();
+      page.window->navigate(page.address);
+      if (page.window->run() == RunEnd::quit) return;
+    }
+  }
+
+ private:
+  struct Page {
+    std::shared_ptr<PageWindow> window;
+    std::string address;
+  };
+
+  static thread_local ThreadNavigation* current;
+  ThreadNavigation* const outer_;
+  Page next_;
+};
+
+thread_local ThreadNavigation* ThreadNavigation::current = nullptr;
+
 }  // namespace
 
 void navigateWith(WindowMaker& maker, std::string_view address) {
   const std::uint64_t ticket = requests.begin();
 
   // Dropping an unused window destroys it here, on its own thread.
-  const std::shared_ptr<PageWindow> window = maker.make(WindowParams{});
+  std::shared_ptr<PageWindow> window = maker.make(WindowParams{});
   if (!window || !requests.track(window, ticket)) return;
-  if (!requests.settle(window, window->start())) return;
+  if (ThreadNavigation* outer = ThreadNavigation::active()) return outer->handOver(std::move(window), address);
 
-  // A window without a browser still goes through every step: it explains
-  // itself in its client area and closes like any other.
-  window->setTitle(kWindowTitle);
-  window->setIcon();
-  window->navigate(address);
-  window->run();
+  ThreadNavigation navigation;
+  navigation.handOver(std::move(window), address);
+  navigation.run();
 }
 
 }  // namespace hx

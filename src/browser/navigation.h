@@ -35,7 +35,14 @@ struct WindowParams {
 enum class StartOutcome {
   ready,        // browser up
   unavailable,  // no browser could be started; the window explains why
-  ended,        // the window was closed, or the thread's quit came, first
+  ended,        // the window was closed first
+  quit,         // the thread's quit message came first; it is posted again
+};
+
+// How a window's message loop ended.
+enum class RunEnd {
+  gone,  // the window was destroyed
+  quit,  // the thread's quit message came; it is posted again
 };
 
 // One browser window as navigation sees it. Everything but requestClose runs
@@ -52,7 +59,7 @@ class PageWindow {
   virtual void navigate(std::string_view address) = 0;
   // The window's message loop; returns when the window is gone or the
   // thread's quit came.
-  virtual void run() = 0;
+  virtual RunEnd run() = 0;
   // Any thread; returns at once; nothing happens once the window is gone.
   virtual void requestClose() = 0;
 };
@@ -70,9 +77,16 @@ class WindowMaker {
 extern std::atomic<std::shared_ptr<PageWindow>> mainWebView;
 
 // Replaces the current window with a new one on `address`, made by `maker`
-// on the calling thread, and runs the new window's loop there. Returns when
-// that loop ends, or at once when a later request took over while the new
-// window was still starting.
+// on the calling thread, and runs the new window's loop there.
+//
+// Requests nest: a window's wait and loop serve every message of the thread,
+// so the tray's clicks arrive inside them and ask for the next page there.
+// Only the outermost request on a thread runs windows; a request made inside
+// it hands its new window over and returns at once, and the outermost one
+// goes on with that window when the one it runs has gone. So the thread's
+// stack does not deepen with every page opened, and a replaced window is let
+// go as soon as it is gone. The outermost request returns when the window it
+// runs last ends with nothing handed over, or when the thread's quit comes.
 void navigateWith(WindowMaker& maker, std::string_view address);
 
 // navigateWith over real browser windows (defined by the platform binding).

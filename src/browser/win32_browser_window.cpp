@@ -122,10 +122,10 @@ StartOutcome BrowserWindow::start() {
   if (gone_) return StartOutcome::ended;
   if (!beginStart()) unavailable_ = true;
 
-  if (serveMessagesUntil([this] { return ready_ || unavailable_ || gone_; }, DialogKeys::no) == LoopEnd::quit ||
-      gone_) {
-    return StartOutcome::ended;
+  if (serveMessagesUntil([this] { return ready_ || unavailable_ || gone_; }, DialogKeys::no) == LoopEnd::quit) {
+    return StartOutcome::quit;
   }
+  if (gone_) return StartOutcome::ended;
   if (unavailable_) {
     InvalidateRect(window_.get(), nullptr, TRUE);
     return StartOutcome::unavailable;
@@ -262,8 +262,8 @@ void BrowserWindow::navigate(std::string_view address) {
   if (webView_) webView_->Navigate(toWide(address).c_str());
 }
 
-void BrowserWindow::run() {
-  serveMessagesUntil([this] { return gone_; }, DialogKeys::yes);
+RunEnd BrowserWindow::run() {
+  return serveMessagesUntil([this] { return gone_; }, DialogKeys::yes) == LoopEnd::quit ? RunEnd::quit : RunEnd::gone;
 }
 
 void BrowserWindow::requestClose() {
@@ -344,6 +344,9 @@ void BrowserWindow::onDestroy() {
 void BrowserWindow::onNcDestroy() {
   SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
   (void)window_.release();  // destroyed by now
+  // Nothing shows the icon any more; the object itself may live on as
+  // mainWebView for as long as the program runs.
+  icon_.reset();
 }
 
 void BrowserWindow::onSize() {

@@ -38,7 +38,7 @@ class BrowserWindow final : public PageWindow, public std::enable_shared_from_th
   void setTitle(std::string_view title) override;
   void setIcon() override;
   void navigate(std::string_view address) override;
-  void run() override;
+  RunEnd run() override;
   void requestClose() override;
 
   HWND nativeHandle() const { return window_.get(); }

@@ -27,7 +27,8 @@ struct TrayContext {
   std::span<const unsigned char> iconFile;
   TrayPages pages;
   // Opens a page in a new browser window, replacing the current one, and
-  // returns when that window has ended (doGlobalNav).
+  // returns when that window has ended, or at once when called inside the
+  // loop of a window that an earlier call still runs (doGlobalNav).
   std::function<void(const std::string& address)> doGlobalNav;
   // Asks the browser window made last, if there is one, to close
   // (requestClose on mainWebView); returns at once.

@@ -442,8 +442,10 @@ def test_replacing_repeatedly_leaves_exactly_the_latest_window(host, gap, delay)
     host.start("at", b, "nav", "B", "at", b + gap, "nav", "C", "at", b + 2 * gap, "nav", "D", "nav", "A",
                env={"HX_FAKE_WEBVIEW2_DELAY_MS": str(delay)})
     close_box(host, only_window_shows(host, "D"))
-    assert host.finish() == ["nav-begin A", "nav-begin B", "nav-begin C", "nav-begin D", "nav-end D", "nav-end C",
-                             "nav-end B", "nav-end A", "done"]
+    # Each later request, made inside the loop of the window it replaces,
+    # hands its window to the request running there and returns at once.
+    assert host.finish() == ["nav-begin A", "nav-begin B", "nav-end B", "nav-begin C", "nav-end C", "nav-begin D",
+                             "nav-end D", "nav-end A", "done"]
     assert host.log() == ["AAA"] * 3
     if delay == 0:
         assert navigated(host) == ["A", "B", "C", "D"]
@@ -464,7 +466,7 @@ def test_closing_a_window_then_opening_another(host):
 def test_quit_while_nested_ends_every_loop_down_to_the_trays(host):
     host.loader_beside()
     host.start("at", "1500", "nav", "B", "at", "3000", "quit", "5", "nav", "A", "loop")
-    assert host.finish() == ["nav-begin A", "nav-begin B", "quit 5", "nav-end B", "nav-end A", "loop-end 5", "done"]
+    assert host.finish() == ["nav-begin A", "nav-begin B", "nav-end B", "quit 5", "nav-end A", "loop-end 5", "done"]
 
 
 def test_quit_while_starting_ends_the_wait_and_the_trays_loop(host):

@@ -99,6 +99,32 @@ def test_pages_in_quick_succession_leave_one_window_on_the_last(app, delay_ms):
     assert app.windows() == [window] and app.navigations()[-1] == HOME
 
 
+def test_hundreds_of_page_switches_keep_the_main_threads_stack_and_the_memory_flat(app):
+    """Every pick arrives inside the loop of the window it replaces. The next
+    window must not run its loop deeper on the main thread's stack, and the
+    windows replaced must not be kept: the stand-in journals how much stack
+    each Navigate call found in use."""
+    started(app)
+    app.pick(HOME_ITEM)
+    app.settle_on(HOME, 2)
+    before_kb = app.resident_kb()
+    switches = 300  # in turn: registration, login, home; the last is home
+    app.pick_in_turn((REGISTRATION_ITEM, LOGIN_ITEM, HOME_ITEM), switches, pause_ms=150)
+    wait_for(lambda: app.log().count("AAA") == 1 + switches, timeout=120, what="every pick handled")
+    app.settle_on(HOME, 3)
+
+    main_thread = app.calls("Navigate")[1]["tid"]  # the window opened from the menu
+    depths = [c["stackUsed"] for c in app.calls("Navigate") if c["tid"] == main_thread]
+    assert len(depths) > switches // 2, "most picks should have opened their page"
+    assert max(depths) - depths[0] < 16 * 1024, f"the main thread's stack deepened from {depths[0]} to {max(depths)}"
+    grown_mb = (app.resident_kb() - before_kb) / 1024
+    assert grown_mb < 30, f"resident memory grew by {grown_mb:.0f} MB over {switches} page switches"
+
+    before = app.log()
+    app.pick(QUIT_ITEM)
+    assert_quit(app, before)
+
+
 def test_closing_the_window_keeps_the_tray_working(app):
     started(app)
     app.close_box(app.windows()[0]["hwnd"])

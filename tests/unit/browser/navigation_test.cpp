@@ -48,7 +48,10 @@ class FakeWindow final : public PageWindow {
   std::function<void()> duringStart;  // e.g. a further request served by the wait
   std::function<void()> duringRun;
   StartOutcome outcome = StartOutcome::ready;
+  RunEnd runEnd = RunEnd::gone;
   std::atomic<int> closeRequests = 0;
+  static inline int runsInProgress = 0;  // on the test's thread
+  static inline int deepestRuns = 0;
 
   StartOutcome start() override {
     journal_.add(name_ + " start");
@@ -61,9 +64,12 @@ class FakeWindow final : public PageWindow {
   }
   void setIcon() override { journal_.add(name_ + " icon"); }
   void navigate(std::string_view address) override { journal_.add(name_ + " navigate " + std::string(address)); }
-  void run() override {
+  RunEnd run() override {
     journal_.add(name_ + " run");
+    deepestRuns = std::max(deepestRuns, ++runsInProgress);
     if (duringRun) duringRun();
+    --runsInProgress;
+    return runEnd;
   }
   void requestClose() override {
     ++closeRequests;
@@ -282,6 +288,72 @@ TEST_F(NavigationTest, ARequestOvertakenWhileMakingItsWindowDropsThatWindowUnsta
   EXPECT_THAT(otherJournal.events(), ElementsAre("A make")) << "never started, stored or run";
   EXPECT_EQ(mainWebView.load(), b);
   EXPECT_EQ(a.use_count(), 1) << "nothing keeps the dropped window";
+}
+
+// Every tray click arrives inside the loop of the window open at the time and
+// asks for the next page there. However many pages the user opens that way,
+// no loop runs inside another, and each replaced window is let go.
+TEST_F(NavigationTest, PagesOpenedFromInsideAWindowsLoopRunOneAfterAnotherNotNested) {
+  constexpr int kPages = 1000;
+  std::vector<std::weak_ptr<FakeWindow>> made;
+  for (int i = 0; i < kPages; ++i) {
+    auto window = maker.prepare("W" + std::to_string(i));
+    if (i + 1 < kPages) window->duringRun = [this, i] { navigateWith(maker, "page" + std::to_string(i + 1)); };
+    made.push_back(window);
+  }
+  FakeWindow::deepestRuns = 0;
+  navigateWith(maker, "page0");
+
+  EXPECT_EQ(FakeWindow::deepestRuns, 1) << "a window's loop ran inside another's";
+  EXPECT_EQ(log.count("AAA"), kPages - 1);
+  EXPECT_EQ(mainWebView.load(), made.back().lock());
+  const auto alive = std::ranges::count_if(made, [](const auto& w) { return !w.expired(); });
+  EXPECT_EQ(alive, 1) << "only mainWebView's window may still be held";
+  const auto events = journal.events();
+  EXPECT_EQ(std::ranges::count(events, "W999 navigate page999"), 1);
+  EXPECT_EQ(std::ranges::count(events, "W998 close"), 1);
+}
+
+// Several clicks before the thread's loop comes back: only the last page is
+// started; the windows of the others are closed and let go unstarted.
+TEST_F(NavigationTest, OfSeveralRequestsMadeInsideOneLoopOnlyTheLastIsStarted) {
+  auto a = maker.prepare("A");
+  std::weak_ptr<FakeWindow> b = maker.prepare("B");
+  std::weak_ptr<FakeWindow> c = maker.prepare("C");
+  auto d = maker.prepare("D");
+  a->duringRun = [&] {
+    navigateWith(maker, "b");
+    navigateWith(maker, "c");
+    navigateWith(maker, "d");
+  };
+  navigateWith(maker, "a");
+
+  const auto events = journal.events();
+  for (const char* step : {"B start", "C start"}) EXPECT_EQ(std::ranges::count(events, step), 0) << step;
+  EXPECT_TRUE(b.expired() && c.expired()) << "the skipped windows are let go";
+  EXPECT_EQ(std::ranges::count(events, "D navigate d"), 1);
+  EXPECT_EQ(mainWebView.load(), d);
+  EXPECT_EQ(log.count("AAA"), 3);
+}
+
+// The quit (the tray's end) ends the outermost request at once, also when a
+// page was asked for just before it.
+TEST_F(NavigationTest, TheQuitEndsTheRequestAndDropsAWindowHandedOverBeforeIt) {
+  auto a = maker.prepare("A");
+  std::weak_ptr<FakeWindow> b = maker.prepare("B");
+  a->duringRun = [&] { navigateWith(maker, "b"); };
+  a->runEnd = RunEnd::quit;
+  navigateWith(maker, "a");
+
+  EXPECT_EQ(std::ranges::count(journal.events(), "B start"), 0);
+  EXPECT_TRUE(b.expired());
+  EXPECT_EQ(mainWebView.load(), a);
+
+  auto c = maker.prepare("C");
+  c->outcome = StartOutcome::quit;
+  navigateWith(maker, "c");
+  EXPECT_EQ(std::ranges::count(journal.events(), "C run"), 0);
+  EXPECT_EQ(mainWebView.load(), a) << "a window whose start the quit ended is not stored";
 }
 
 }  // namespace
