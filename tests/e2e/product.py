@@ -95,13 +95,15 @@ class App:
     def close_box(self, hwnd: int) -> None:
         assert self.wine.run(INSPECT, self.workdir, ["close", hwnd], timeout=30).returncode == 0
 
-    def calls(self, method: str | None = None) -> list[dict]:
-        """The stand-in's journal: every call the program made, or those of one method."""
+    def calls(self, method: str | None = None, hwnd: int | None = None) -> list[dict]:
+        """The stand-in's journal: every call the program made, or those of one
+        method, or of one window."""
         if not self.journal_path.exists():
             return []
         lines = self.journal_path.read_text(encoding="utf-8").splitlines()
         calls = [c for c in map(json.loads, filter(str.strip, lines)) if "call" in c]
-        return [c for c in calls if method is None or c["call"] == method]
+        return [c for c in calls if (method is None or c["call"] == method)
+                and (hwnd is None or int(c["hwnd"], 16) == hwnd)]
 
     def navigations(self) -> list[str]:
         return [c["uri"] for c in self.calls("Navigate")]
@@ -110,7 +112,8 @@ class App:
         """The page in window `hwnd` posts `text` through the page bridge."""
         path = self.workdir.parent / "page-message.txt"
         path.write_text(text, encoding="utf-8")
-        program = self.wine.run(SEND, self.workdir, ["--host", hwnd, "message-file", self.wine.windows_path(path)])
+        program = self.wine.run(SEND, self.workdir, ["--host", hwnd, "message-file", self.wine.windows_path(path)],
+                                timeout=60)
         assert program.returncode == 0, f"fakewv-send: {program.returncode} {program.stderr()}"
 
     def settle_on(self, address: str, navigations: int) -> dict:

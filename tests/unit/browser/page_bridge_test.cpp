@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -96,6 +98,94 @@ TEST(PageBridgeParse, ControlCharactersInTheTextDoNotBreakTheDiagnosticLine) {
   const auto answer = answerPageMessage("{\"id\":\"a\nb\"}");
   ASSERT_TRUE(answer.diagnostic.has_value());
   EXPECT_EQ(answer.diagnostic->find('\n'), std::string::npos);
+}
+
+// --- texts nested far deeper than any stack allows one frame per level ----------
+
+// A page may post any valid JSON text, however deep. Here 100,000 levels, on a
+// thread with 1 MiB of stack (half of what the program's threads reserve):
+// anything that recurses once per level (copying, printing or comparing a
+// nested value) overflows it and ends the process.
+constexpr int kDepth = 100'000;
+constexpr std::size_t kSmallStack = std::size_t{1} << 20;
+
+std::string deepArrays() { return std::string(kDepth, '[') + std::string(kDepth, ']'); }
+
+std::string deepObjects() {
+  std::string text;
+  for (int i = 0; i < kDepth; ++i) text += "{\"a\":";
+  text += "null";
+  return text + std::string(kDepth, '}');
+}
+
+void runOnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
+  pthread_t thread;
+  auto run = [](void* w) -> void* {
+    (*static_cast<const std::function<void()>*>(w))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+struct DeepCase {
+  const char* name;
+  std::string (*text)();
+  std::optional<std::string> replyId;  // none: invalid
+  const char* errorMentions = "";
+};
+
+void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.name; }
+
+const DeepCase kDeepCases[] = {
+    {"Params", [] { return R"({"id":1,"method":"m","params":)" + deepArrays() + "}"; }, "1"},
+    {"ParamsHoldingObjects", [] { return R"({"id":2,"params":[)" + deepObjects() + "]}"; }, "2"},
+    {"UnknownMember", [] { return R"({"id":3,"x":)" + deepObjects() + "}"; }, "3"},
+    {"IdArrays", [] { return R"({"id":)" + deepArrays() + "}"; }, std::nullopt, "\"id\""},
+    {"IdObjects", [] { return R"({"method":"m","id":)" + deepObjects() + "}"; }, std::nullopt, "\"id\""},
+    {"Method", [] { return R"({"id":1,"method":)" + deepArrays() + "}"; }, std::nullopt, "\"method\""},
+    {"ParamsNotArray", [] { return R"({"id":1,"params":)" + deepObjects() + "}"; }, std::nullopt, "\"params\""},
+    {"TopLevelArray", deepArrays, std::nullopt, "array"},
+    {"TopLevelUnclosed", [] { return std::string(kDepth, '['); }, std::nullopt, "parse error"},
+    {"TrailingGarbage", [] { return R"({"id":1,"params":)" + deepArrays() + "}x"; }, std::nullopt,
+     "]]]]}x'; expected end of input"},
+};
+
+class PageBridgeDeepText : public ::testing::TestWithParam<DeepCase> {};
+
+TEST_P(PageBridgeDeepText, IsAnsweredOnASmallStackWithAShortDiagnostic) {
+  const DeepCase& c = GetParam();
+  const std::string text = c.text();
+  PageMessageAnswer answer;
+  runOnSmallStack([&] { answer = answerPageMessage(text); });
+  if (c.replyId) {
+    EXPECT_EQ(answer.replyScript, replyFor(*c.replyId));
+    EXPECT_EQ(answer.diagnostic, std::nullopt);
+  } else {
+    EXPECT_EQ(answer.replyScript, std::nullopt);
+    ASSERT_TRUE(answer.diagnostic.has_value());
+    EXPECT_THAT(*answer.diagnostic, StartsWith("invalid RPC message: "));
+    EXPECT_THAT(*answer.diagnostic, HasSubstr(c.errorMentions));
+    EXPECT_LT(answer.diagnostic->size(), 400u) << "nothing nested is printed, only the end of the reader's quote";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PageBridgeDeepText, ::testing::ValuesIn(kDeepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageBridgeDeepText, DeepParamsAreKeptAndReleasedOnASmallStack) {
+  const std::string text = R"({"id":5,"params":[)" + deepArrays() + ",7]}";
+  runOnSmallStack([&] {
+    const auto message = parseRpcMessage(text);
+    ASSERT_TRUE(message.has_value()) << message.error().message();
+    ASSERT_EQ(message->params.size(), 2u);
+    EXPECT_TRUE(message->params[0].is_array());
+    EXPECT_EQ(message->params[1], 7);
+  });  // the message, nested 100,000 deep, is destroyed on that stack
 }
 
 }  // namespace
