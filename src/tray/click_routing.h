@@ -8,6 +8,7 @@
 namespace hx {
 
 // The Windows numbers of the mouse events the tray reacts to.
+inline constexpr std::uint32_t kMouseLeftDown = 0x0201;      // WM_LBUTTONDOWN
 inline constexpr std::uint32_t kMouseLeftUp = 0x0202;        // WM_LBUTTONUP
 inline constexpr std::uint32_t kMouseLeftDoubleClick = 0x0203;  // WM_LBUTTONDBLCLK
 inline constexpr std::uint32_t kMouseRightUp = 0x0205;       // WM_RBUTTONUP

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/win32_handles.h"
+#include "tray/click_sequence.h"
 #include "tray/menu_table.h"
 #include "tray/ready_gate.h"
 #include "tray/tray_facility.h"
@@ -25,6 +26,7 @@ class Win32Tray final : public TrayFacility, private TrayMenu {
     kIconCallback = WM_APP,  // the icon's mouse events, the event in lParam
   };
   static constexpr UINT kIconId = 1;
+  static constexpr UINT_PTR kDoubleClickTimer = 1;  // a left release waiting for a double-click
   static constexpr const wchar_t* kWindowClass = L"HexizhouTrayWindow";
   static constexpr const wchar_t* kWindowTitle = L"hexizhou tray";
 
@@ -55,6 +57,10 @@ class Win32Tray final : public TrayFacility, private TrayMenu {
   static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void onIconCallback(UINT mouseEvent);
+  void onDoubleClickTimeOver();
+  void takeClickStep(ClickStep step);
+  ClickHandlersSet handlersSet();
+  TrayClickHandler handlerFor(ClickAction action);
   void onCommand(std::uint32_t id);
   void onTaskbarCreated();
   void onDestroy();
@@ -70,6 +76,7 @@ class Win32Tray final : public TrayFacility, private TrayMenu {
 
   std::mutex handlersMutex_;
   TrayClickHandler left_, double_, right_;
+  ClickSequence clicks_;  // the tray's thread only
 
   UniqueWindow ownedWindow_;  // the tray's thread only
   std::atomic<HWND> window_{nullptr};

@@ -14,8 +14,8 @@
 
 namespace hx {
 
-static_assert(kMouseLeftUp == WM_LBUTTONUP && kMouseLeftDoubleClick == WM_LBUTTONDBLCLK &&
-              kMouseRightUp == WM_RBUTTONUP);
+static_assert(kMouseLeftDown == WM_LBUTTONDOWN && kMouseLeftUp == WM_LBUTTONUP &&
+              kMouseLeftDoubleClick == WM_LBUTTONDBLCLK && kMouseRightUp == WM_RBUTTONUP);
 
 namespace {
 
@@ -70,6 +70,10 @@ LRESULT Win32Tray::handleMessage(HWND window, UINT message, WPARAM wParam, LPARA
       // means that no item was picked.
       onCommand(static_cast<std::uint32_t>(wParam));
       return 0;
+    case WM_TIMER:
+      if (wParam != kDoubleClickTimer) return DefWindowProcW(window, message, wParam, lParam);
+      onDoubleClickTimeOver();
+      return 0;
     case WM_DESTROY:
       onDestroy();
       return 0;
@@ -83,22 +87,49 @@ LRESULT Win32Tray::handleMessage(HWND window, UINT message, WPARAM wParam, LPARA
   }
 }
 
-void Win32Tray::onIconCallback(UINT mouseEvent) {
-  TrayClickHandler handler;
-  ClickAction action;
-  {
-    std::lock_guard lock(handlersMutex_);
-    action = routeClick(mouseEvent, {.left = bool(left_), .doubleClick = bool(double_), .right = bool(right_)});
-    if (action == ClickAction::Left) handler = left_;
-    if (action == ClickAction::Double) handler = double_;
-    if (action == ClickAction::Right) handler = right_;
-  }
-  TrayMenu* menu = this;
+ClickHandlersSet Win32Tray::handlersSet() {
+  std::lock_guard lock(handlersMutex_);
+  return {.left = bool(left_), .doubleClick = bool(double_), .right = bool(right_)};
+}
+
+TrayClickHandler Win32Tray::handlerFor(ClickAction action) {
+  std::lock_guard lock(handlersMutex_);
   switch (action) {
+    case ClickAction::Left:
+      return left_;
+    case ClickAction::Double:
+      return double_;
+    case ClickAction::Right:
+      return right_;
+    default:
+      return nullptr;
+  }
+}
+
+void Win32Tray::onIconCallback(UINT mouseEvent) { takeClickStep(clicks_.onMouseEvent(mouseEvent, handlersSet())); }
+
+void Win32Tray::onDoubleClickTimeOver() {
+  KillTimer(window_.load(), kDoubleClickTimer);  // once per left release
+  takeClickStep(clicks_.onDoubleClickTimeOver(handlersSet()));
+}
+
+// The timer first, then the handler: a handler may open a browser window
+// whose loop serves this window's later clicks before it returns.
+void Win32Tray::takeClickStep(ClickStep step) {
+  HWND window = window_.load();
+  if (step.timer == ClickTimer::Start && !SetTimer(window, kDoubleClickTimer, GetDoubleClickTime(), nullptr)) {
+    reportTrayFailure("the double-click timer cannot be started", GetLastError());
+    return onDoubleClickTimeOver();  // the click acts at once rather than never
+  }
+  if (step.timer == ClickTimer::Cancel) KillTimer(window, kDoubleClickTimer);
+
+  TrayMenu* menu = this;
+  switch (step.action) {
     case ClickAction::Left:
     case ClickAction::Double:
     case ClickAction::Right:
-      callHandler("a click handler", handler, menu);
+      // A handler unset since the step was decided is simply not called.
+      if (TrayClickHandler handler = handlerFor(step.action)) callHandler("a click handler", handler, menu);
       break;
     case ClickAction::ShowMenu:
       if (Error e = showMenu()) reportTrayFailure(e.message());

@@ -227,10 +227,11 @@ def menu_window(app: App):
     return None
 
 
-def test_real_clicks_open_the_menu_and_pick_a_page(app, artifacts):
+@pytest.mark.parametrize("button", [1, 3], ids=["left", "right"])
+def test_real_clicks_open_the_menu_and_pick_a_page(app, artifacts, button):
     started(app)
     for _ in range(3):  # a first click on wine's tray window is sometimes not delivered
-        app.display.xdotool("mousemove", *ICON_AT, "click", 1)
+        app.display.xdotool("mousemove", *ICON_AT, "click", button)
         try:
             place = wait_for(lambda: menu_window(app), timeout=3, what="the menu")
             break
@@ -238,10 +239,43 @@ def test_real_clicks_open_the_menu_and_pick_a_page(app, artifacts):
             continue
     else:
         raise AssertionError("the menu never showed")
-    app.display.screenshot(artifacts / "tray_menu.png")
+    app.display.screenshot(artifacts / f"tray_menu_{button}.png")
     x, y, w, h = place
     # Six entries: four items of equal height and two thinner separators.
     item = (h - 6) // 5  # 4 items + 2 separators of half an item, in a 3-pixel frame
     register = (x + w // 2, y + 3 + item + item // 2 + item // 2)
     app.display.xdotool("mousemove", *register, "click", 1)
     app.settle_on(REGISTRATION, 2)
+
+
+OUTSIDE = (1250, 1000)  # off the icon, the menu and the browser window
+
+
+def test_real_double_click_opens_home_and_leaves_no_menu(app, artifacts):
+    started(app)
+    first = app.windows()[0]["hwnd"]
+    for _ in range(3):
+        app.display.xdotool("mousemove", *ICON_AT)
+        app.display.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        try:
+            wait_for(lambda: len(app.navigations()) >= 2, timeout=5, what="the home page asked for again")
+            break
+        except AssertionError:
+            # A first click on wine's tray window is sometimes not delivered:
+            # then the other one was a single click, and its menu shows.
+            if menu_window(app):
+                app.display.xdotool("mousemove", *OUTSIDE, "click", 1)
+                wait_for(lambda: menu_window(app) is None, timeout=5, what="the menu closed")
+    else:
+        raise AssertionError("a double-click on the icon never opened the home page")
+    window = app.settle_on(HOME, 2)
+    assert window["hwnd"] != first
+    time.sleep(1)  # twice the double-click time: a menu still due would show by now
+    app.display.screenshot(artifacts / "tray_double_click.png")
+    assert menu_window(app) is None, "no menu left behind"
+    assert app.windows() == [window] and app.navigations() == [HOME, HOME]
+    assert app.log().count("AAA") == 1
+
+    before = app.log()
+    app.pick(QUIT_ITEM)
+    assert_quit(app, before)

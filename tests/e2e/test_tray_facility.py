@@ -9,6 +9,7 @@ process; xdotool clicks on the icon in wine's "Wine System Tray" window.
 
 import re
 import subprocess
+import time
 from pathlib import Path
 
 import pytest
@@ -31,6 +32,10 @@ ICON_CALLBACK = 0x8000  # WM_APP, the icon's callback message
 # wine itself at the top-left corner of the screen).
 ICON_AT = (13, 32)
 ICON_BOX = (4, 22, 20, 20)  # x, y, width, height around the icon
+
+# A left release calls its handler only once the system's double-click time
+# (500 ms in a new wine prefix) has passed without a double-click.
+DOUBLE_CLICK_TIME = 0.5
 
 pytestmark = pytest.mark.skipif(not PROBE.exists() or not POKE.exists(), reason=f"{PROBE} not built")
 
@@ -78,6 +83,17 @@ class Tray:
 
     def wait_end(self) -> int:
         return self.program.wait(timeout=30)
+
+    def gesture(self, *events: int) -> None:
+        """The icon's notifications of one mouse gesture, posted in one burst
+        as the shell posts them."""
+        self.poke("post-each", hex(ICON_CALLBACK), "0", *map(hex, events))
+
+    def settle_clicks(self) -> None:
+        """Waits until a left release still waiting for a double-click has
+        acted, then until the tray has handled everything before."""
+        time.sleep(2 * DOUBLE_CLICK_TIME)
+        self.send(WM_NULL)
 
 
 @pytest.fixture
@@ -134,17 +150,21 @@ def test_start_shows_the_icon_from_a_hidden_top_level_window(start, display, art
 def test_each_mouse_event_runs_its_handler_exactly_once(start, event, expected):
     tray = start("--log-clicks")
     mark = len(tray.lines())
-    tray.mouse(event)  # sent: the handler has run when this returns
-    tray.send(WM_NULL)
+    tray.mouse(event)
+    tray.settle_clicks()
     assert tray.after(mark) == expected
 
 
 def test_clicks_show_the_menu_above_and_right_of_the_pointer(start, display):
     tray = start("--no-right-handler")
     display.xdotool("mousemove", 600, 500)
-    for event in (WM_LBUTTONUP, WM_RBUTTONUP):  # onClickTray; the tray itself without a right handler
+    # onClickTray once the double-click time has passed; the tray itself
+    # without a right handler, at once: while the notification is handled.
+    for event, at_once in ((WM_LBUTTONUP, False), (WM_RBUTTONUP, True)):
         mark = len(tray.lines())
         tray.mouse(event)
+        if not at_once:
+            tray.wait_line("menu entry 5 at", mark)
         lines = tray.after(mark)
         assert lines.count("menu shown") == 1, lines
         left, top, right, bottom, x, y = menu_place(lines)
@@ -176,6 +196,23 @@ def test_double_click_opens_home(start):
     mark = len(tray.lines())
     tray.mouse(WM_LBUTTONDBLCLK)
     assert tray.after(mark) == [f"nav {HOME}"]
+
+
+@pytest.mark.parametrize("events, expected", [
+    ([WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP], [f"nav {HOME}"]),
+    ([WM_LBUTTONDOWN, WM_LBUTTONUP], ["menu shown"]),
+    ([WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP],
+     [f"nav {HOME}", "menu shown"]),
+    ([WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP], ["menu shown"]),
+], ids=["double-click", "single click", "double then single", "left then right"])
+def test_a_double_click_opens_home_without_a_menu_and_a_single_click_shows_one(start, events, expected):
+    """The program's real handlers: the menu of a left release waits for the
+    double-click time, so a double-click leaves no menu behind."""
+    tray = start()
+    mark = len(tray.lines())
+    tray.gesture(*events)
+    tray.settle_clicks()
+    assert [l for l in tray.after(mark) if l.startswith("nav") or l == "menu shown"] == expected
 
 
 def test_quit_removes_the_icon_runs_exit_then_ends_the_run(start):
@@ -286,6 +323,6 @@ def test_real_double_click_on_the_icon(start, display):
             break
         except AssertionError:
             continue
-    tray.send(WM_NULL)
-    # Each release of a double-click is a left click of its own.
-    assert tray.after(mark) == ["click left", "click double", "click left"]
+    tray.settle_clicks()
+    # Neither release of a double-click is a left click of its own.
+    assert tray.after(mark) == ["click double"]

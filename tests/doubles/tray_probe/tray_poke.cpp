@@ -6,6 +6,8 @@
 //   tray_poke post MESSAGE WPARAM LPARAM [COUNT]   COUNT times in a row
 //   tray_poke commands PAUSE_MS COUNT ID...   COUNT menu commands (WM_COMMAND)
 //                                  with the IDs in turn, PAUSE_MS apart
+//   tray_poke post-each MESSAGE WPARAM LPARAM...    once per LPARAM, in order
+//     (a mouse gesture on the icon arrives as one burst of notifications)
 //   tray_poke broadcast-taskbar-created
 //   tray_poke icon-delete | icon-exists | describe
 //   tray_poke tooltips   the text of each tooltip on screen, one a line (UTF-8)
@@ -107,6 +109,14 @@ int main(int argc, char** argv) {
     for (unsigned long i = 0; i < count; ++i) {
       if (i > 0) Sleep(pause);
       if (!PostMessageW(window, WM_COMMAND, number(argv[4 + i % ids]), 0)) return 1;
+    }
+    return 0;
+  }
+  if (command == "post-each" && argc >= 5) {
+    const UINT message = messageNumber(argv[2]);
+    const WPARAM wParam = number(argv[3]);
+    for (int i = 4; i < argc; ++i) {
+      if (!PostMessageW(window, message, wParam, static_cast<LPARAM>(number(argv[i])))) return 1;
     }
     return 0;
   }

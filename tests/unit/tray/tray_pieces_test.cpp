@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tray/click_routing.h"
+#include "tray/click_sequence.h"
 #include "tray/menu_table.h"
 #include "tray/ready_gate.h"
 #include "tray/tooltip_text.h"
@@ -107,6 +108,70 @@ TEST(ClickRouting, Table) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(routeClick(c.event, c.set), c.action) << "event 0x" << std::hex << c.event;
+  }
+}
+
+// --- single left click or double-click ------------------------------------------
+
+TEST(ClickSequence, ALeftReleaseWaitsAndADoubleClickDropsIt) {
+  constexpr std::uint32_t kTimeOver = 0xFFFFFFFF;  // the double-click time passed
+  constexpr std::uint32_t kMove = 0x0200, kRightDown = 0x0204, kRightDoubleClick = 0x0206;
+  constexpr std::uint32_t kDown = kMouseLeftDown, kUp = kMouseLeftUp, kDouble = kMouseLeftDoubleClick,
+                          kRightUp = kMouseRightUp;
+  const ClickHandlersSet all{true, true, true}, none{}, noRight{true, true, false}, noDouble{true, false, true};
+  const ClickStep nothing{}, wait{ClickAction::None, ClickTimer::Start};
+  const ClickStep left{ClickAction::Left}, right{ClickAction::Right}, menu{ClickAction::ShowMenu};
+  const ClickStep doubleDropsLeft{ClickAction::Double, ClickTimer::Cancel};
+
+  struct Case {
+    const char* name;
+    ClickHandlersSet set;
+    std::vector<std::uint32_t> events;
+    std::vector<ClickStep> steps;
+  };
+  const Case cases[] = {
+      {"single left click", all, {kMove, kDown, kUp, kMove, kTimeOver}, {nothing, nothing, wait, nothing, left}},
+      {"double-click", all, {kDown, kUp, kDouble, kUp, kTimeOver}, {nothing, wait, doubleDropsLeft, nothing, nothing}},
+      {"double-click then a single click",
+       all,
+       {kDown, kUp, kDouble, kUp, kDown, kUp, kTimeOver},
+       {nothing, wait, doubleDropsLeft, nothing, nothing, wait, left}},
+      {"double-click whose release was lost, then a single click",
+       all,
+       {kDown, kUp, kDouble, kDown, kUp, kTimeOver},
+       {nothing, wait, doubleDropsLeft, nothing, wait, left}},
+      {"double-click reported without a first release",
+       all,
+       {kDouble, kUp, kTimeOver},
+       {{ClickAction::Double}, nothing, nothing}},
+      {"two releases without a double-click: one menu",
+       all,
+       {kDown, kUp, kDown, kUp, kTimeOver, kTimeOver},
+       {nothing, wait, nothing, wait, left, nothing}},
+      {"right click at once", all, {kRightDown, kRightUp}, {nothing, right}},
+      {"right click drops a waiting left one",
+       all,
+       {kUp, kRightUp, kTimeOver},
+       {wait, {ClickAction::Right, ClickTimer::Cancel}, nothing}},
+      {"right click without a handler", noRight, {kRightUp, kRightDoubleClick}, {menu, nothing}},
+      {"no handlers yet",
+       none,
+       {kDown, kUp, kDouble, kUp, kTimeOver, kRightUp},
+       {nothing, nothing, nothing, nothing, nothing, menu}},
+      {"double-click without a handler still drops the left one",
+       noDouble,
+       {kDown, kUp, kDouble, kUp, kTimeOver},
+       {nothing, wait, {ClickAction::None, ClickTimer::Cancel}, nothing, nothing}},
+  };
+  for (const auto& c : cases) {
+    ClickSequence sequence;
+    ASSERT_EQ(c.events.size(), c.steps.size()) << c.name;
+    for (std::size_t i = 0; i < c.events.size(); ++i) {
+      const ClickStep step = c.events[i] == kTimeOver ? sequence.onDoubleClickTimeOver(c.set)
+                                                      : sequence.onMouseEvent(c.events[i], c.set);
+      EXPECT_EQ(step, c.steps[i]) << c.name << ", event " << i << ": action " << int(step.action) << " timer "
+                                  << int(step.timer);
+    }
   }
 }
 
