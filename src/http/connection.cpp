@@ -207,6 +207,11 @@ class Connection {
 
 }  // namespace
 
+void serveConnection(tcp::socket socket, std::shared_ptr<const Engine> engine,
+                     std::shared_ptr<boost::asio::io_context> context, LineSink failureReport) {
+  Connection(std::move(socket), std::move(engine), std::move(context), std::move(failureReport)).Run();
+}
+
 void serveOnNewThread(tcp::socket socket, std::shared_ptr<const Engine> engine,
                       std::shared_ptr<boost::asio::io_context> context, LineSink failureReport) {
   auto connection =
