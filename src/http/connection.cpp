@@ -4,7 +4,6 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/write.hpp>
@@ -209,14 +208,16 @@ class Connection {
 
 void serveConnection(tcp::socket socket, std::shared_ptr<const Engine> engine,
                      std::shared_ptr<boost::asio::io_context> context, LineSink failureReport) {
-  Connection(std::move(socket), std::move(engine), std::move(context), std::move(failureReport)).Run();
+  Connection(std::move(socket), std::move(engine), std::move(context), std::move(failureReport)).run();
 }
 
-void serveOnNewThread(tcp::socket socket, std::shared_ptr<const Engine> engine,
-                      std::shared_ptr<boost::asio::io_context> context, LineSink failureReport) {
+Error serveOnNewThread(tcp::socket socket, std::shared_ptr<const Engine> engine,
+                       std::shared_ptr<boost::asio::io_context> context, LineSink failureReport) {
   auto connection =
-      std::make_unique<Connection>(std::move(socket), std::move(engine), std::move(context), std::move(failureReport));
-  std::thread([connection = std::move(connection)] { connection->run(); }).detach();
+      std::make_shared<Connection>(std::move(socket), std::move(engine), std::move(context), std::move(failureReport));
+  auto started = startThread(kConnectionThread, [connection] { connection->run(); });
+  if (!started) return started.error();
+  return {};
 }
 
 }  // namespace hx::http

@@ -71,14 +71,17 @@ Error Listener::run(std::shared_ptr<const Engine> engine, LineSink failureReport
     acceptor_.accept(socket, error);
     if (error && !isTemporaryAcceptError(error)) return Error("accept failed: " + error.message());
     if (!error) {
+      bool served = false;
       try {
-        serveOnNewThread(std::move(socket), engine, context_, failureReport);
+        served = !serveOnNewThread(std::move(socket), engine, context_, failureReport);
+      } catch (const std::exception&) {
+      }
+      if (served) {
         backoff.reset();
         continue;
-      } catch (const std::exception&) {
-        // No thread (or memory) for it: the connection is closed, and like
-        // a failed accept this passes once resources come back.
       }
+      // No thread (or memory) for it: the connection is closed, and like a
+      // failed accept this passes once resources come back.
     }
     std::this_thread::sleep_for(backoff.next());
   }

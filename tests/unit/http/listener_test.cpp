@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -15,9 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "http/connection.h"
 #include "http/http_server.h"
 #include "http/listener.h"
 #include "log/logger.h"
+#include "platform/thread_names.h"
 #include "raw_client.h"
 #include "test_server.h"
 
@@ -186,6 +189,25 @@ TEST(Listener, ConnectionThreadsEndWithTheirConnections) {
   }
   for (int attempt = 0; attempt < 1000 && threadCount() > idle; ++attempt) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(threadCount(), idle);
+}
+
+TEST(Listener, ConnectionThreadsHaveASmallStackAndTheirName) {
+  // Answers, from the connection's own thread, its stack size and name.
+  const ServerUnderTest server = startServer([](Engine& engine) {
+    engine.Handle("GET", "/thread", [](Context& context) {
+      pthread_attr_t attributes;
+      std::size_t stack = 0;
+      if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        pthread_attr_getstacksize(&attributes, &stack);
+        pthread_attr_destroy(&attributes);
+      }
+      const char* name = nameOfThread(currentThreadId());
+      context.String(200, "text/plain", std::to_string(stack) + " " + (name ? name : "(none)"));
+    });
+  });
+  const auto answer = roundTrip(server.port, get("/thread"));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, std::to_string(kConnectionThread.stackReservation) + " HTTP connection");
 }
 
 struct AddressCase {

@@ -1,8 +1,12 @@
 // The endpoint built for Windows, on Winsock: it serves, it answers HEAD
-// "/" with headers only, and it gives way to a socket that holds its port.
+// "/" with headers only, it gives way to a socket that holds its port, and
+// its connection threads take little address space.
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,9 +17,11 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include "http/connection.h"
 #include "http/http_server.h"
 #include "http/listener.h"
 #include "log/logger.h"
+#include "platform/thread_names.h"
 
 namespace hx::http {
 namespace {
@@ -35,14 +41,37 @@ std::string askOnce(unsigned short port, const std::string& request) {
   return answer;
 }
 
-unsigned short startServer() {
+unsigned short startServer(std::shared_ptr<Engine> engine = makeDefaultEngine([](std::string_view) {})) {
   auto listener = Listener::open("127.0.0.1:0");
   if (!listener) return 0;
   const unsigned short port = listener->port();
-  std::thread([listener = std::move(*listener)]() mutable {
-    listener.run(makeDefaultEngine([](std::string_view) {}), writeStandardError);
-  }).detach();
+  std::thread([listener = std::move(*listener), engine]() mutable { listener.run(engine, writeStandardError); })
+      .detach();
   return port;
+}
+
+// The address space the system reserved for this thread's stack: every
+// region of the allocation that holds this frame, whatever its state.
+std::size_t reservedStackOfThisThread() {
+  MEMORY_BASIC_INFORMATION here{};
+  VirtualQuery(&here, &here, sizeof here);
+  std::size_t size = 0;
+  MEMORY_BASIC_INFORMATION region{};
+  while (VirtualQuery(static_cast<const char*>(here.AllocationBase) + size, &region, sizeof region) &&
+         region.AllocationBase == here.AllocationBase) {
+    size += region.RegionSize;
+  }
+  return size;
+}
+
+bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// What the system makes of a reservation: Windows rounds it up to its 64 KiB
+// allocation granularity, wine reserves at least 1 MiB for any thread.
+std::size_t systemReservationFor(std::size_t asked) {
+  constexpr std::size_t kGranularity = 64 * 1024;
+  const std::size_t rounded = (asked + kGranularity - 1) / kGranularity * kGranularity;
+  return underWine() ? std::max<std::size_t>(rounded, 1024 * 1024) : rounded;
 }
 
 class CapturedRecords : public Writer {
@@ -72,6 +101,22 @@ TEST(WindowsEndpoint, HeadOfRootIsNotFoundWithHeadersOnly) {
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 404 Not Found\r\n")) << answer;
   EXPECT_NE(answer.find("Content-Length: 18\r\n"), std::string::npos) << answer;
   EXPECT_TRUE(answer.ends_with("\r\n\r\n")) << answer;
+}
+
+// Well below the executable's default of 2 MiB, which every connection
+// thread took before and which limited a 32-bit process to about a thousand
+// open connections.
+TEST(WindowsEndpoint, ConnectionThreadsReserveASmallStackAndCarryTheirName) {
+  auto engine = makeDefaultEngine([](std::string_view) {});
+  engine->handle("GET", "/thread", [](Context& context) {
+    const char* name = nameOfThread(currentThreadId());
+    context.answer(200, "text/plain", std::to_string(reservedStackOfThisThread()) + " " + (name ? name : "(none)"));
+  });
+  const unsigned short port = startServer(engine);
+  ASSERT_NE(port, 0);
+  const std::string answer = askOnce(port, "GET /thread HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+  const std::string expected = std::to_string(systemReservationFor(kConnectionThread.stackReservation)) + " HTTP connection";
+  EXPECT_TRUE(answer.ends_with("\r\n\r\n" + expected)) << answer;
 }
 
 TEST(WindowsEndpoint, PortHeldByAnotherSocketReturnsAfterOneRecord) {
