@@ -1,7 +1,5 @@
 // The process entry: program initialisation, then the start-up sequence.
 
-#include <thread>
-
 #include "app/startup_constants.h"
 #include "app/win32_app_tray.h"
 #include "app/win32_instance_guard.h"
@@ -13,6 +11,7 @@
 #include "log/logger.h"
 #include "log/rotating_file_writer.h"
 #include "platform/process_exit.h"
+#include "platform/program_thread.h"
 #include "tray/tray_handlers.h"
 #include "tray/win32_tray.h"
 
@@ -37,7 +36,9 @@ int main() {
   if (*version == kBootstrapVersionName) runWebView2Installer();
 
   // 8: the HTTP service on a thread of its own; nothing waits for it.
-  std::thread([] { doStartHttpServer(kHttpServiceAddress); }).detach();
+  if (!startThread(kHttpServiceThread, [] { doStartHttpServer(kHttpServiceAddress); })) {
+    appLog.Info(http::kStartFailure);
+  }
 
   // 9: the tray takes the main thread until the user quits.
   connectTrayHandlers();

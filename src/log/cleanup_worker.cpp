@@ -4,9 +4,16 @@
 
 namespace hx {
 
+namespace {
+
+constexpr ThreadSpec kCleanupThread{.name = "clean-up"};
+
+}  // namespace
+
 CleanupWorker::CleanupWorker(std::function<void()> task) : task_(std::move(task)) {}
 
 CleanupWorker::~CleanupWorker() {
+  std::lock_guard lock(startMutex_);
   if (!thread_.joinable()) return;
   stopping_.store(true);
   pending_.store(true);
@@ -15,9 +22,19 @@ CleanupWorker::~CleanupWorker() {
 }
 
 void CleanupWorker::request() {
-  std::call_once(started_, [this] { thread_ = std::thread([this] { run(); }); });
+  startOnce();
   // Filling an empty slot wakes the thread; a full slot already will.
   if (!pending_.exchange(true)) pending_.notify_one();
+}
+
+void CleanupWorker::startOnce() {
+  if (started_.load()) return;
+  std::lock_guard lock(startMutex_);
+  if (thread_.joinable()) return;
+  if (auto started = startThread(kCleanupThread, [this] { run(); })) {
+    thread_ = std::move(*started);
+    started_.store(true);
+  }
 }
 
 void CleanupWorker::run() {

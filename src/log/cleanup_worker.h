@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
+
+#include "platform/program_thread.h"
 
 namespace hx {
 
@@ -21,18 +22,21 @@ class CleanupWorker {
   CleanupWorker(const CleanupWorker&) = delete;
   CleanupWorker& operator=(const CleanupWorker&) = delete;
 
-  // The first request starts the thread.
+  // The first request starts the thread; when the system cannot start one,
+  // the next request tries again.
   void request();
 
   // Runs finished so far; lets a caller see that a requested run is over.
   std::uint64_t completedRuns() const { return completedRuns_.load(); }
 
  private:
+  void startOnce();
   void run();
 
   std::function<void()> task_;
-  std::once_flag started_;
-  std::thread thread_;
+  std::atomic<bool> started_{false};  // once true, requests skip the mutex
+  std::mutex startMutex_;             // guards thread_
+  ProgramThread thread_;
   std::atomic<bool> pending_{false};  // the one slot
   std::atomic<bool> stopping_{false};
   std::atomic<std::uint64_t> completedRuns_{0};

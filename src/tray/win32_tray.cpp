@@ -8,10 +8,10 @@
 
 #include <exception>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "platform/win32_icon.h"
+#include "platform/program_thread.h"
 #include "platform/win32_utf.h"
 #include "tray/win32_tray_report.h"
 
@@ -21,11 +21,13 @@ namespace {
 
 HINSTANCE thisModule() { return GetModuleHandleW(nullptr); }
 
+constexpr ThreadSpec kReadyThread{.name = "tray-ready"};
+
 // The tray-ready thread: waits until the icon exists, then runs the ready
 // handler in a single-threaded apartment, the browser windows it opens
 // needing one.
 void startReadyThread(std::shared_ptr<ReadyGate> gate, std::function<void()> onReady) {
-  std::thread([gate = std::move(gate), onReady = std::move(onReady)] {
+  auto started = startThread(kReadyThread, [gate = std::move(gate), onReady = std::move(onReady)] {
     if (!gate->wait()) return;
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(com)) reportTrayFailure("COM cannot be initialised on the tray-ready thread", static_cast<DWORD>(com));
@@ -35,7 +37,9 @@ void startReadyThread(std::shared_ptr<ReadyGate> gate, std::function<void()> onR
       reportTrayFailure(std::string("the ready handler failed: ") + e.what());
     }
     if (SUCCEEDED(com)) CoUninitialize();
-  }).detach();  // nothing waits for it: its browser window may outlive the tray
+  });
+  // Nothing waits for it: its browser window may outlive the tray.
+  if (!started) reportTrayFailure("the tray-ready thread cannot be started: " + started.error().message());
 }
 
 }  // namespace
