@@ -54,6 +54,17 @@ void Logger::log(Level level, std::initializer_list<LogPart> parts) {
   if (isLevelEnabled(level)) write(level, parts);
 }
 
+bool Logger::TryWriteRecord(std::string_view record, std::chrono::milliseconds patience) {
+  Error failure;
+  {
+    std::unique_lock lock(mutex_, patience);
+    if (!lock) return false;
+    failure = output_->Write(record).error;
+  }
+  if (failure) writeToStderr("Failed to write to log, " + failure.message() + "\n");
+  return true;
+}
+
 void Logger::write(Level level, std::initializer_list<LogPart> parts) {
   // Taken before the lock: records made at nearly the same moment on two
   // threads may stand in the file with their stamps out of order.

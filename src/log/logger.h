@@ -3,6 +3,7 @@
 // exactly one Write call under the logger's mutex.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -59,11 +60,17 @@ class Logger {
   void Exit(int status);
   void log(Level level, std::initializer_list<LogPart> parts);
 
+  // Hands a record made beforehand (appendRecord) to the output in one
+  // Write, under the mutex, like any record; but when the mutex stays taken
+  // beyond `patience` it gives up, writes nothing and returns false. For the
+  // crash reporter: the thread that crashed may hold the mutex for good.
+  bool TryWriteRecord(std::string_view record, std::chrono::milliseconds patience);
+
  private:
   void write(Level level, std::initializer_list<LogPart> parts);
 
   std::atomic<std::uint32_t> threshold_;
-  std::mutex mutex_;  // guards everything below
+  std::timed_mutex mutex_;  // guards everything below
   Writer* output_;
   ExitHandler exitHandler_;
   std::string message_;  // parts joined, reused for every record

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -173,6 +175,43 @@ TEST(Logger, ManyThreadsWriteWholeRecordsThroughARotatingFile) {
     }
   }
   EXPECT_EQ(lines, kThreads * kRecordsPerThread);
+}
+
+// An output that holds whoever writes to it until it is let go.
+class BlockingWriter final : public Writer {
+ public:
+  WriteResult Write(std::string_view record) override {
+    entered.store(true);
+    entered.notify_all();
+    released.wait(false);
+    records.emplace_back(record);
+    return {record.size(), {}};
+  }
+  void release() {
+    released.store(true);
+    released.notify_all();
+  }
+  std::atomic<bool> entered{false};
+  std::atomic<bool> released{false};
+  std::vector<std::string> records;
+};
+
+TEST(Logger, ARecordMadeBeforehandIsWrittenUnlessTheMutexStaysTaken) {
+  Logger logger;
+  BlockingWriter out;
+  logger.SetOutput(&out);
+  std::thread holder([&] { logger.Info("held"); });
+  out.entered.wait(false);  // the holder is inside Write, with the mutex
+
+  const std::string record = "time=\"2024-05-01T13:04:05Z\" level=fatal msg=late\n";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(logger.TryWriteRecord(record, std::chrono::milliseconds(100)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+
+  out.release();
+  holder.join();
+  EXPECT_TRUE(logger.TryWriteRecord(record, std::chrono::milliseconds(100)));
+  EXPECT_THAT(out.records, ElementsAre(HasSubstr("msg=held"), record));
 }
 
 TEST(Logger, ExitCallsTheHandlerWithTheStatus) {
