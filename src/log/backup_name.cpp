@@ -71,6 +71,12 @@ std::string joinPath(std::string_view directory, std::string_view name) {
 }
 
 std::string backupFileName(const LogFileNames& names, SystemTime time, bool localTime) {
+  std::string name;
+  appendBackupFileName(name, names, time, localTime);
+  return name;
+}
+
+void appendBackupFileName(std::string& out, const LogFileNames& names, SystemTime time, bool localTime) {
   using namespace std::chrono;
   const auto wholeSeconds = floor<seconds>(time);
   const auto millis = duration_cast<milliseconds>(time - wholeSeconds).count();
@@ -80,7 +86,7 @@ std::string backupFileName(const LogFileNames& names, SystemTime time, bool loca
   char stamp[96];  // room for any int, though a real stamp takes 23
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d-%02d-%02d.%03d", c.year, c.month, c.day, c.hour, c.minute,
                 c.second, static_cast<int>(millis));
-  return names.backupPrefix + stamp + names.extension;
+  out.append(names.backupPrefix).append(stamp).append(names.extension);
 }
 
 std::optional<SystemTime> backupTimeOf(const LogFileNames& names, std::string_view fileName) {

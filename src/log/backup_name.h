@@ -26,6 +26,8 @@ std::string joinPath(std::string_view directory, std::string_view name);
 // The backup's file name (without directory) for a rename at `time`: the
 // time in UTC, or in local time when asked, milliseconds cut off.
 std::string backupFileName(const LogFileNames& names, SystemTime time, bool localTime);
+// The same appended to `out`; it allocates nothing once `out` has room.
+void appendBackupFileName(std::string& out, const LogFileNames& names, SystemTime time, bool localTime);
 
 // The time in a backup's name, read as UTC, when the name is prefix, stamp
 // and extension, optionally followed by ".gz"; nothing for any other name.
