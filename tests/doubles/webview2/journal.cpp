@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "crash_on_call.h"
 #include "fake_config.h"
 #include "platform/win32_utf.h"
 
@@ -30,7 +31,12 @@ JournalEntry entryOf(const char* kind, const char* name, HWND host) {
 
 }  // namespace
 
-JournalEntry journalCall(const char* method, HWND host) { return entryOf("call", method, host); }
+// Every call of the host goes through here first, so this is where a call
+// can be made to crash.
+JournalEntry journalCall(const char* method, HWND host) {
+  crashIfAsked(method);
+  return entryOf("call", method, host);
+}
 JournalEntry journalEvent(const char* event, HWND host) { return entryOf("event", event, host); }
 
 void writeJournal(const JournalEntry& entry) noexcept {
