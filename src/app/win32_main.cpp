@@ -1,5 +1,7 @@
 // The process entry: program initialisation, then the start-up sequence.
 
+#include <cstdio>
+
 #include "app/startup_constants.h"
 #include "app/win32_app_tray.h"
 #include "app/win32_instance_guard.h"
@@ -7,6 +9,7 @@
 #include "app/win32_runtime_bootstrap.h"
 #include "app/win32_windows_version.h"
 #include "app/windows_version.h"
+#include "crash/win32_crash_reporter.h"
 #include "http/http_server.h"
 #include "log/logger.h"
 #include "log/rotating_file_writer.h"
@@ -23,6 +26,12 @@ int main() {
   auto* logFile = new RotatingFileWriter(kLogFileSettings);
   appLog.SetLevel(Level::Debug);
   appLog.SetOutput(logFile);
+  // From here on a crash of any thread leaves a fatal record in that log and
+  // a minidump beside it, and ends the process.
+  if (const Error error = installCrashReporter({.logFilePath = kLogFileSettings.filePath})) {
+    std::fprintf(stderr, "the crash reporter cannot be installed: %s\n", error.message().c_str());
+    std::fflush(stderr);
+  }
   appLog.Info("Starting...");
 
   // 4: one instance per machine.

@@ -1,0 +1,100 @@
+"""A crash never passes silently: the real program under wine64, its
+stand-in WebView2 runtime told to crash inside one of the host's calls
+(HX_FAKE_WEBVIEW2_CRASH), on the tray-ready thread (the first window) or on
+the main thread (a window opened from the tray menu). The process must end
+at once with the exception code, after one fatal record naming the code, the
+place and the thread, with a minidump beside the log, and leave both ports
+free so that the next start works."""
+
+from __future__ import annotations
+
+import re
+from pathlib import Path
+
+import pytest
+
+from harness import GUARD_PORT, HTTP_PORT, PRODUCT64, port_listening, read_log, wait_for
+from product import HOME, REGISTRATION_ITEM, App
+
+DUMP_NAME = r"hexizhou-crash-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.\d{3}\.dmp"
+CRASHES = {
+    "access-violation": (0xC0000005, r"access violation writing 0x10"),
+    "stack-overflow": (0xC00000FD, r"stack overflow"),
+}
+
+
+def dumps(workdir: Path) -> list[Path]:
+    return sorted(p for p in workdir.iterdir() if re.fullmatch(DUMP_NAME, p.name))
+
+
+def crash(app: App, thread: str, how: str) -> int:
+    """Starts the program with its runtime crashing as asked, on the
+    tray-ready thread (its first Navigate) or on the main thread (the
+    Navigate of a window picked from the menu); returns the exit status."""
+    if thread == "tray-ready":
+        # Not App.start: the process may be gone before the icon is seen.
+        app.program = app.wine.start_program(PRODUCT64, app.workdir,
+                                             env={**app.env, "HX_FAKE_WEBVIEW2_CRASH": f"Navigate:1:{how}"})
+    else:
+        app.start(HX_FAKE_WEBVIEW2_CRASH=f"Navigate:2:{how}")
+        app.settle_on(HOME, 1)
+        app.pick(REGISTRATION_ITEM)
+    return app.program.wait(60)
+
+
+def assert_one_crash_record(workdir: Path, thread: str, how: str) -> Path:
+    """The log ends with the one fatal record; returns the dump it names."""
+    code, what = CRASHES[how]
+    records = read_log(workdir)
+    fatal = [r for r in records if r.level == "fatal"]
+    assert len(fatal) == 1 and records[-1] is fatal[0], [r.line for r in records]
+    m = re.fullmatch(rf"Unhandled exception 0x{code:08X} \({what}\) at EmbeddedBrowserWebView\.dll\+0x[0-9a-f]+"
+                     rf" in thread {thread} \(\d+\); dump ({DUMP_NAME})", fatal[0].msg)
+    assert m, fatal[0].msg
+    return workdir / m[1]
+
+
+def assert_ports_come_free() -> None:
+    # wine releases a dead process's sockets a moment after its status is read.
+    wait_for(lambda: not port_listening(GUARD_PORT) and not port_listening(HTTP_PORT), timeout=20,
+             what="both ports free")
+
+
+@pytest.mark.parametrize("how", CRASHES)
+@pytest.mark.parametrize("thread", ["tray-ready", "main"])
+def test_a_crash_ends_the_process_with_its_code_one_record_and_a_dump(app, workdir, thread, how):
+    status = crash(app, thread, how)
+
+    assert status == CRASHES[how][0] % 256  # wine64 passes on the low byte of the code
+    dump = assert_one_crash_record(workdir, thread, how)
+    assert dumps(workdir) == [dump]
+    assert dump.read_bytes()[:4] == b"MDMP"
+    if thread == "main":
+        assert "AAA" in app.log(), "the crash came in the window opened from the menu"
+    assert_ports_come_free()
+
+    # The next start works, and neither a refused second start (a fatal
+    # record) nor a quit makes a dump or a crash record.
+    navigations = len(app.navigations())
+    app.start()
+    app.settle_on(HOME, navigations + 1)
+    refused = app.wine.run(PRODUCT64, workdir, env=app.env, timeout=60)
+    assert refused.returncode == 1
+    assert app.quit() == 0
+    assert app.log()[-5:] == ["Starting...", "程序已在运行", "onMenuQuit", "onAppExit", "SysTray..."]
+    assert dumps(workdir) == [dump]
+    assert len([r for r in read_log(workdir) if r.level == "fatal"]) == 2  # the crash and the refusal
+
+
+def test_only_the_five_newest_dumps_are_kept(app, workdir):
+    old = [workdir / f"hexizhou-crash-2024-05-0{day}T12-00-00.000.dmp" for day in range(1, 6)]
+    for path in old:
+        path.write_bytes(b"MDMP old")
+    other = workdir / "hexizhou-crash-notes.dmp"
+    other.write_bytes(b"not a dump of a crash")
+
+    assert crash(app, "tray-ready", "access-violation") == 5
+    dump = assert_one_crash_record(workdir, "tray-ready", "access-violation")
+    assert dumps(workdir) == old[1:] + [dump], "the oldest goes"
+    assert other.exists()
+
