@@ -13,6 +13,7 @@ from pathlib import Path
 
 import pytest
 
+import harness
 from harness import GUARD_PORT, HTTP_PORT, PRODUCT64, port_listening, read_log, wait_for
 from product import HOME, REGISTRATION_ITEM, App
 
@@ -98,3 +99,34 @@ def test_only_the_five_newest_dumps_are_kept(app, workdir):
     assert dumps(workdir) == old[1:] + [dump], "the oldest goes"
     assert other.exists()
 
+
+# Crashes the program cannot be made to have from outside, in
+# tests/doubles/crash_probe: its own log and crash reporter, set up as the
+# program sets them up, crashing as told.
+
+PROBE = harness.BIN64 / "crash_probe.exe"
+
+
+@pytest.mark.parametrize("case, status, message", [
+    ("connection-stack-overflow", 0xC00000FD,
+     r"Unhandled exception 0xC00000FD \(stack overflow\) at crash_probe\.exe\+0x[0-9a-f]+"
+     r" in thread HTTP connection \(\d+\)"),
+    ("crash-while-log-is-held", 0xC0000005,
+     r"Unhandled exception 0xC0000005 \(access violation writing 0x10\) at crash_probe\.exe\+0x[0-9a-f]+"
+     r" in thread main \(\d+\)"),
+    ("thread-of-no-name", 0xC0000005,
+     r"Unhandled exception 0xC0000005 \(access violation writing 0x10\) at crash_probe\.exe\+0x[0-9a-f]+"
+     r" in thread \d+"),
+    ("exception-leaves-a-thread", 0x40000015,
+     r"Unhandled exception 0x40000015 \(fatal application exit\) at [\w.]+\.dll\+0x[0-9a-f]+ in thread \d+"),
+])
+def test_a_crash_of_the_probe_is_reported_the_same_way(wine, workdir, case, status, message):
+    probe = wine.run(PROBE, workdir, [case], timeout=60)
+    assert probe.returncode == status % 256, probe.stderr()
+    records = read_log(workdir)
+    assert [r.msg for r in records[:-1]] == ["probe ready"], "the held record never reaches the file"
+    assert records[-1].level == "fatal"
+    m = re.fullmatch(rf"{message}; dump ({DUMP_NAME})", records[-1].msg)
+    assert m, records[-1].msg
+    assert dumps(workdir) == [workdir / m[1]]
+    assert (workdir / m[1]).read_bytes()[:4] == b"MDMP"
