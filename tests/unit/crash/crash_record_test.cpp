@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "crash/crash_record.h"
@@ -37,6 +38,9 @@ const MessageCase kMessages[] = {
       .accessAddress = 0x5000},
      "Unhandled exception 0xC0000005 (access violation executing 0x5000) at 0x5000 in thread HTTP connection (9)"},
 };
+
+// Test listings show the case's name, not its bytes.
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
 
 class CrashMessage : public ::testing::TestWithParam<MessageCase> {};
 

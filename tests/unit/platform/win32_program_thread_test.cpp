@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <ostream>
 
 #include "platform/program_thread.h"
 #include "platform/thread_names.h"
@@ -39,6 +40,8 @@ struct Reservation {
   std::size_t asked;
   std::size_t reserved;  // 0: the executable's default
 };
+
+void PrintTo(const Reservation& r, std::ostream* out) { *out << r.name; }
 
 class ThreadStack : public ::testing::TestWithParam<Reservation> {};
 
