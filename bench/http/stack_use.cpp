@@ -149,7 +149,7 @@ int main() {
   auto context = std::make_shared<boost::asio::io_context>();
   tcp::acceptor acceptor(*context, {boost::asio::ip::make_address_v4("127.0.0.1"), 0});
   auto engine = hx::http::makeDefaultEngine();
-  engine->Handle("GET", "/fail", [](hx::http::Context&) { throw std::runtime_error("handler failed"); });
+  engine->handle("GET", "/fail", [](hx::http::Context&) { throw std::runtime_error("handler failed"); });
 
   std::FILE* table = tableOutput();
   std::fprintf(table, "%-32s %12s\n", "request", "stack bytes");

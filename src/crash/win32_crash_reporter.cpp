@@ -136,7 +136,7 @@ class CrashReporter {
   void writeRecord(const CrashFacts& facts) {
     appendCrashMessage(message_, facts);
     appendRecord(record_, currentLocalTimeStamp(), Level::Fatal, message_);
-    if (!appLog.TryWriteRecord(record_, settings_.logPatience)) appendStraightToLog();
+    if (!appLog.tryWriteRecord(record_, settings_.logPatience)) appendStraightToLog();
   }
 
   // Shares the file as the log writer does, so it opens beside the

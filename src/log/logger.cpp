@@ -54,14 +54,14 @@ void Logger::log(Level level, std::initializer_list<LogPart> parts) {
   if (isLevelEnabled(level)) write(level, parts);
 }
 
-bool Logger::TryWriteRecord(std::string_view record, std::chrono::milliseconds patience) {
+bool Logger::tryWriteRecord(std::string_view record, std::chrono::milliseconds patience) {
   Error failure;
   {
     std::unique_lock lock(mutex_, patience);
     if (!lock) return false;
     failure = output_->Write(record).error;
   }
-  if (failure) writeToStderr("Failed to write to log, " + failure.message() + "\n");
+  if (failure) writeStandardError("Failed to write to log, " + failure.message() + "\n");
   return true;
 }
 

@@ -64,7 +64,7 @@ class Logger {
   // Write, under the mutex, like any record; but when the mutex stays taken
   // beyond `patience` it gives up, writes nothing and returns false. For the
   // crash reporter: the thread that crashed may hold the mutex for good.
-  bool TryWriteRecord(std::string_view record, std::chrono::milliseconds patience);
+  bool tryWriteRecord(std::string_view record, std::chrono::milliseconds patience);
 
  private:
   void write(Level level, std::initializer_list<LogPart> parts);

@@ -73,15 +73,15 @@ class HoldingWriter final : public Writer {
 };
 
 void connectionStackOverflow() {
-  auto listener = http::Listener::Open("127.0.0.1:0");
+  auto listener = http::Listener::open("127.0.0.1:0");
   if (!listener) std::exit(2);
   auto engine = http::makeDefaultEngine();
-  engine->Handle("GET", "/recurse", [](http::Context& context) {
-    context.String(200, "text/plain", std::to_string(recurseWithoutEnd(0)));
+  engine->handle("GET", "/recurse", [](http::Context& context) {
+    context.answer(200, "text/plain", std::to_string(recurseWithoutEnd(0)));
   });
   const unsigned short port = listener->port();
   auto serving = startThread({.name = "HTTP"}, [listener = std::make_shared<http::Listener>(std::move(*listener)),
-                                                engine] { (void)listener->Run(engine, http::writeStandardError); });
+                                                engine] { (void)listener->run(engine, hx::writeStandardError); });
   if (!serving) std::exit(2);
 
   boost::asio::io_context context;

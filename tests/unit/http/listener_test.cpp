@@ -194,7 +194,7 @@ TEST(Listener, ConnectionThreadsEndWithTheirConnections) {
 TEST(Listener, ConnectionThreadsHaveASmallStackAndTheirName) {
   // Answers, from the connection's own thread, its stack size and name.
   const ServerUnderTest server = startServer([](Engine& engine) {
-    engine.Handle("GET", "/thread", [](Context& context) {
+    engine.handle("GET", "/thread", [](Context& context) {
       pthread_attr_t attributes;
       std::size_t stack = 0;
       if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
@@ -202,7 +202,7 @@ TEST(Listener, ConnectionThreadsHaveASmallStackAndTheirName) {
         pthread_attr_destroy(&attributes);
       }
       const char* name = nameOfThread(currentThreadId());
-      context.String(200, "text/plain", std::to_string(stack) + " " + (name ? name : "(none)"));
+      context.answer(200, "text/plain", std::to_string(stack) + " " + (name ? name : "(none)"));
     });
   });
   const auto answer = roundTrip(server.port, get("/thread"));

@@ -205,12 +205,12 @@ TEST(Logger, ARecordMadeBeforehandIsWrittenUnlessTheMutexStaysTaken) {
 
   const std::string record = "time=\"2024-05-01T13:04:05Z\" level=fatal msg=late\n";
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(logger.TryWriteRecord(record, std::chrono::milliseconds(100)));
+  EXPECT_FALSE(logger.tryWriteRecord(record, std::chrono::milliseconds(100)));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 
   out.release();
   holder.join();
-  EXPECT_TRUE(logger.TryWriteRecord(record, std::chrono::milliseconds(100)));
+  EXPECT_TRUE(logger.tryWriteRecord(record, std::chrono::milliseconds(100)));
   EXPECT_THAT(out.records, ElementsAre(HasSubstr("msg=held"), record));
 }
 
