@@ -40,9 +40,11 @@ void CleanupWorker::startOnce() {
 void CleanupWorker::run() {
   for (;;) {
     pending_.wait(false);
-    if (stopping_.load()) return;
-    // Emptied before the run, so a request made during it queues the next.
+    // Emptied before the run, so a request made during it queues the next;
+    // and before looking for the end, so an end marked after a wake-up fills
+    // the slot again or is seen here, never lost with the wait that follows.
     pending_.store(false);
+    if (stopping_.load()) return;
     task_();
     completedRuns_.fetch_add(1);
   }
