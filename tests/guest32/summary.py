@@ -1,7 +1,7 @@
-"""Reads the stage's junit result files (pytest's first) and says what ran.
-Fails (status 1) when the first file is missing, no test ran, or any test
-failed, errored or was skipped: the stage is there to run the 32-bit
-product, never to skip it."""
+"""Reads the stage's result files (pytest's junit file, then the unit suites'
+GoogleTest files) and says what ran. Fails (status 1) when the first file is
+missing, no test ran, or any test failed, errored or was skipped: the stage
+is there to run the 32-bit product, never to skip it."""
 
 import sys
 import xml.etree.ElementTree as ET
