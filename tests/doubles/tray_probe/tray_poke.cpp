@@ -3,7 +3,8 @@
 // drops or looks for its notification-area icon, and describes the window.
 //
 //   tray_poke send MESSAGE WPARAM LPARAM   prints the procedure's result
-//   tray_poke post MESSAGE WPARAM LPARAM [COUNT]   COUNT times in a row
+//   tray_poke post MESSAGE WPARAM LPARAM [COUNT]   COUNT times in a row, all
+//                                  queued before the window's thread runs again
 //   tray_poke commands PAUSE_MS COUNT ID...   COUNT menu commands (WM_COMMAND)
 //                                  with the IDs in turn, PAUSE_MS apart
 //   tray_poke post-each MESSAGE WPARAM LPARAM...    once per LPARAM, in order
@@ -71,6 +72,29 @@ BOOL CALLBACK printShownTooltip(HWND window, LPARAM) {
   return TRUE;
 }
 
+// Suspends the thread that owns a window for as long as it lives.
+class HeldThread {
+ public:
+  explicit HeldThread(HWND window)
+      : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
+    if (thread_ && SuspendThread(thread_) == static_cast<DWORD>(-1)) {
+      CloseHandle(thread_);
+      thread_ = nullptr;
+    }
+  }
+  ~HeldThread() {
+    if (!thread_) return;
+    ResumeThread(thread_);
+    CloseHandle(thread_);
+  }
+  HeldThread(const HeldThread&) = delete;
+  HeldThread& operator=(const HeldThread&) = delete;
+  explicit operator bool() const { return thread_ != nullptr; }
+
+ private:
+  HANDLE thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +116,10 @@ int main(int argc, char** argv) {
     const LPARAM lParam = static_cast<LPARAM>(number(argv[4]));
     if (command == "post") {
       const unsigned long count = argc == 6 ? std::strtoul(argv[5], nullptr, 0) : 1;
+      // The window's thread is held while the burst is posted, so that all of
+      // it is queued before the first is handled, however the two are scheduled.
+      const HeldThread held(count > 1 ? window : nullptr);
+      if (count > 1 && !held) return 1;
       for (unsigned long i = 0; i < count; ++i) {
         if (!PostMessageW(window, message, wParam, lParam)) return 1;
       }
