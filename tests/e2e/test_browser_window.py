@@ -111,7 +111,11 @@ class Host:
 
     def inspect(self, *args) -> str:
         program = self.wine.run(INSPECT, self.app, args, timeout=30)
-        assert program.returncode == 0, f"window_inspect {args}: {program.returncode}"
+        if program.returncode != 0 and args[:1] == ("list",):
+            # Listing never fails by itself: a start of the tool that wine
+            # refused under load is tried once more.
+            program = self.wine.run(INSPECT, self.app, args, timeout=30)
+        assert program.returncode == 0, f"window_inspect {args}: {program.returncode} {program.stderr()!r}"
         return program.stdout()
 
     def windows(self) -> list[dict]:
