@@ -14,7 +14,7 @@ from pathlib import Path
 import pytest
 
 import harness
-from harness import GUARD_PORT, HTTP_PORT, PRODUCT64, port_listening, read_log, wait_for
+from harness import GUARD_PORT, HTTP_PORT, PRODUCT, port_listening, read_log, wait_for
 from product import HOME, REGISTRATION_ITEM, App
 
 DUMP_NAME = r"hexizhou-crash-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.\d{3}\.dmp"
@@ -34,7 +34,7 @@ def crash(app: App, thread: str, how: str) -> int:
     Navigate of a window picked from the menu); returns the exit status."""
     if thread == "tray-ready":
         # Not App.start: the process may be gone before the icon is seen.
-        app.program = app.wine.start_program(PRODUCT64, app.workdir,
+        app.program = app.wine.start_program(PRODUCT, app.workdir,
                                              env={**app.env, "HX_FAKE_WEBVIEW2_CRASH": f"Navigate:1:{how}"})
     else:
         app.start(HX_FAKE_WEBVIEW2_CRASH=f"Navigate:2:{how}")
@@ -61,8 +61,16 @@ def assert_ports_come_free() -> None:
              what="both ports free")
 
 
-@pytest.mark.parametrize("how", CRASHES)
-@pytest.mark.parametrize("thread", ["tray-ready", "main"])
+# The 32-bit stage shows each kind of crash once, one on each thread.
+ON_THE_32_BIT_STAGE = pytest.mark.guest32
+
+
+@pytest.mark.parametrize("thread, how", [
+    pytest.param("tray-ready", "access-violation", marks=ON_THE_32_BIT_STAGE),
+    ("tray-ready", "stack-overflow"),
+    ("main", "access-violation"),
+    pytest.param("main", "stack-overflow", marks=ON_THE_32_BIT_STAGE),
+])
 def test_a_crash_ends_the_process_with_its_code_one_record_and_a_dump(app, workdir, thread, how):
     status = crash(app, thread, how)
 
@@ -79,7 +87,7 @@ def test_a_crash_ends_the_process_with_its_code_one_record_and_a_dump(app, workd
     navigations = len(app.navigations())
     app.start()
     app.settle_on(HOME, navigations + 1)
-    refused = app.wine.run(PRODUCT64, workdir, env=app.env, timeout=60)
+    refused = app.wine.run(PRODUCT, workdir, env=app.env, timeout=60)
     assert refused.returncode == 1
     assert app.quit() == 0
     assert app.log()[-5:] == ["Starting...", "程序已在运行", "onMenuQuit", "onAppExit", "SysTray..."]
@@ -104,7 +112,7 @@ def test_only_the_five_newest_dumps_are_kept(app, workdir):
 # tests/doubles/crash_probe: its own log and crash reporter, set up as the
 # program sets them up, crashing as told.
 
-PROBE = harness.BIN64 / "crash_probe.exe"
+PROBE = harness.BIN / "crash_probe.exe"
 
 
 @pytest.mark.parametrize("case, status, message", [

@@ -5,6 +5,8 @@ tray's own thread."""
 
 from __future__ import annotations
 
+import pytest
+
 from harness import wait_for
 from product import HOME, HOME_ITEM, App
 
@@ -28,6 +30,7 @@ def diagnostics(app: App) -> list[str]:
     return [l for l in app.program.stderr().splitlines() if l.startswith(DIAGNOSTIC)]
 
 
+@pytest.mark.guest32
 def test_texts_nested_100000_deep_are_answered_and_the_tray_still_answers(app):
     app.start()
     app.settle_on(HOME, 1)

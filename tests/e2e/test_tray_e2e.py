@@ -17,6 +17,7 @@ import time
 
 import pytest
 
+import harness
 from harness import GUARD_PORT, HTTP_PORT, PRODUCT, port_listening, wait_for
 from product import (DOCUMENT_SCRIPT, HOME, HOME_ITEM, ICON_AT, ICON_CALLBACK, LOGIN, LOGIN_ITEM, QUIT_ITEM,
                      REGISTRATION, REGISTRATION_ITEM, TOOLTIP, WM_COMMAND, WM_ENDSESSION, WM_LBUTTONDBLCLK, WM_NULL,
@@ -77,6 +78,7 @@ def test_the_first_window_gets_its_settings_and_script_and_answers_the_page(app)
     assert app.program.stderr() == ""
 
 
+@pytest.mark.guest32
 def test_double_click_replaces_the_window_with_home(app):
     started(app)
     first = app.windows()[0]["hwnd"]
@@ -99,7 +101,8 @@ def test_pages_in_quick_succession_leave_one_window_on_the_last(app, delay_ms):
     assert app.windows() == [window] and app.navigations()[-1] == HOME
 
 
-def test_hundreds_of_page_switches_keep_the_main_threads_stack_and_the_memory_flat(app):
+@pytest.mark.guest32
+def test_many_page_switches_keep_the_main_threads_stack_and_the_memory_flat(app):
     """Every pick arrives inside the loop of the window it replaces. The next
     window must not run its loop deeper on the main thread's stack, and the
     windows replaced must not be kept: the stand-in journals how much stack
@@ -108,7 +111,9 @@ def test_hundreds_of_page_switches_keep_the_main_threads_stack_and_the_memory_fl
     app.pick(HOME_ITEM)
     app.settle_on(HOME, 2)
     before_kb = app.resident_kb()
-    switches = 300  # in turn: registration, login, home; the last is home
+    # In turn: registration, login, home; the last is home. The emulated
+    # 32-bit stage makes fewer, enough for nesting to show in the depth.
+    switches = 300 if harness.TIME_SCALE == 1 else 45
     app.pick_in_turn((REGISTRATION_ITEM, LOGIN_ITEM, HOME_ITEM), switches, pause_ms=150)
     wait_for(lambda: app.log().count("AAA") == 1 + switches, timeout=120, what="every pick handled")
     app.settle_on(HOME, 3)
