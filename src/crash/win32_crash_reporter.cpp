@@ -3,8 +3,9 @@
 // * The filter (SetUnhandledExceptionFilter) runs on the thread that
 //   crashed, on whatever stack it has left, possibly with a lock held. So it
 //   does nothing there but hand the exception to the reporter thread,
-//   started at installation, wait for it within a time limit and end the
-//   process with the exception code. It never returns, so no debugger is
+//   started at installation, wait for it as long as it makes progress (a
+//   slow machine may take long over the dump; a stuck report must not keep
+//   the process) and end the process with the exception code. It never returns, so no debugger is
 //   started and no thread of the process lives on.
 // * The reporter thread writes the fatal record first (the part support
 //   reads; it names the dump), then the minidump, then removes old dumps.
@@ -20,6 +21,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -86,7 +88,13 @@ class CrashReporter {
     pointers_ = pointers;
     crashedThreadId_ = GetCurrentThreadId();
     SetEvent(crashed_.get());
-    WaitForSingleObject(reported_.get(), static_cast<DWORD>(settings_.reportTimeLimit.count()));
+    std::uint32_t seen = progress_.load();
+    while (WaitForSingleObject(reported_.get(), static_cast<DWORD>(settings_.reportTimeLimit.count())) ==
+           WAIT_TIMEOUT) {
+      const std::uint32_t now = progress_.load();
+      if (now == seen) break;  // a whole time limit without a step: stuck
+      seen = now;
+    }
     endProcess(status);
   }
 
@@ -107,9 +115,11 @@ class CrashReporter {
   void report() {
     dumps_.appendFileName(dumpName_, std::chrono::system_clock::now());
     writeRecord(factsOfCrash());
+    progress_.fetch_add(1);
     dumpPath_.append(dumps_.pathOf(dumpName_));
     wchar_t dumpPath[MAX_PATH * 2];
-    if (toWideInto(dumpPath_, dumpPath)) (void)writeMinidump(dumpPath, crashedThreadId_, pointers_);
+    if (toWideInto(dumpPath_, dumpPath)) (void)writeMinidump(dumpPath, crashedThreadId_, pointers_, progress_);
+    progress_.fetch_add(1);
     dumps_.prune(platformFileSystem(), settings_.keptDumps);
   }
 
@@ -156,6 +166,7 @@ class CrashReporter {
   const UniqueHandle reported_;  // manual-reset: set when the report is done
   std::atomic<bool> claimed_{false};
   std::atomic<DWORD> reporterThreadId_{0};
+  std::atomic<std::uint32_t> progress_{0};  // steps of the report so far
 
   // Written by the crashed thread before crashed_ is set, read after.
   EXCEPTION_POINTERS* pointers_ = nullptr;

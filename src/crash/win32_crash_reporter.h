@@ -19,8 +19,9 @@ struct CrashReporterSettings {
   // How long the record waits for the log's lock before it is written
   // straight to the file instead.
   std::chrono::milliseconds logPatience{500};
-  // How long the crashed thread waits for the report before the process
-  // ends anyway.
+  // How long the crashed thread waits for the report to take a step (the
+  // record, each thread and module of the dump) before the process ends
+  // anyway.
   std::chrono::milliseconds reportTimeLimit{30'000};
 };
 

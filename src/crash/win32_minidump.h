@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
+
 #include "platform/error.h"
 
 namespace hx {
@@ -11,6 +14,9 @@ namespace hx {
 // `pointers` describe as raised on the thread `threadId`; both may be
 // empty (no exception). dbghelp.dll is loaded from the system folder at the
 // first call, so the program carries no dependency on it until it crashes.
-[[nodiscard]] Error writeMinidump(const wchar_t* path, DWORD threadId, EXCEPTION_POINTERS* pointers);
+// `progress` counts up as the dump takes in each thread, module and memory
+// range, so that a waiter can tell a slow dump from a stuck one.
+[[nodiscard]] Error writeMinidump(const wchar_t* path, DWORD threadId, EXCEPTION_POINTERS* pointers,
+                                  std::atomic<std::uint32_t>& progress);
 
 }  // namespace hx
