@@ -35,20 +35,6 @@ pthread_t threadOf(std::uintptr_t handle) { return static_cast<pthread_t>(handle
 
 ThreadId currentThreadId() { return static_cast<ThreadId>(gettid()); }
 
-ProgramThread::ProgramThread(ProgramThread&& other) noexcept
-    : handle_(std::exchange(other.handle_, 0)), started_(std::exchange(other.started_, false)) {}
-
-ProgramThread& ProgramThread::operator=(ProgramThread&& other) noexcept {
-  if (this != &other) {
-    detach();
-    handle_ = std::exchange(other.handle_, 0);
-    started_ = std::exchange(other.started_, false);
-  }
-  return *this;
-}
-
-ProgramThread::~ProgramThread() { detach(); }
-
 void ProgramThread::join() {
   if (!started_) return;
   pthread_join(threadOf(handle_), nullptr);

@@ -39,20 +39,6 @@ HANDLE threadOf(std::uintptr_t handle) { return reinterpret_cast<HANDLE>(handle)
 
 ThreadId currentThreadId() { return GetCurrentThreadId(); }
 
-ProgramThread::ProgramThread(ProgramThread&& other) noexcept
-    : handle_(std::exchange(other.handle_, 0)), started_(std::exchange(other.started_, false)) {}
-
-ProgramThread& ProgramThread::operator=(ProgramThread&& other) noexcept {
-  if (this != &other) {
-    detach();
-    handle_ = std::exchange(other.handle_, 0);
-    started_ = std::exchange(other.started_, false);
-  }
-  return *this;
-}
-
-ProgramThread::~ProgramThread() { detach(); }
-
 void ProgramThread::join() {
   if (!started_) return;
   WaitForSingleObject(threadOf(handle_), INFINITE);
