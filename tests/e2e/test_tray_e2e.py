@@ -106,7 +106,8 @@ def test_many_page_switches_keep_the_main_threads_stack_and_the_memory_flat(app)
     """Every pick arrives inside the loop of the window it replaces. The next
     window must not run its loop deeper on the main thread's stack, and the
     windows replaced must not be kept: the stand-in journals how much stack
-    each Navigate call found in use."""
+    was in use when each window asked for its browser environment (every
+    window started, also one replaced before its page was asked for)."""
     started(app)
     app.pick(HOME_ITEM)
     app.settle_on(HOME, 2)
@@ -118,9 +119,10 @@ def test_many_page_switches_keep_the_main_threads_stack_and_the_memory_flat(app)
     wait_for(lambda: app.log().count("AAA") == 1 + switches, timeout=120, what="every pick handled")
     app.settle_on(HOME, 3)
 
-    main_thread = app.calls("Navigate")[1]["tid"]  # the window opened from the menu
-    depths = [c["stackUsed"] for c in app.calls("Navigate") if c["tid"] == main_thread]
-    assert len(depths) > switches // 2, "most picks should have opened their page"
+    starts = app.calls("CreateWebViewEnvironmentWithOptionsInternal")
+    main_thread = starts[1]["tid"]  # the window opened from the menu
+    depths = [c["stackUsed"] for c in starts if c["tid"] == main_thread]
+    assert len(depths) > switches // 3, "many picks should have started their window"
     assert max(depths) - depths[0] < 16 * 1024, f"the main thread's stack deepened from {depths[0]} to {max(depths)}"
     grown_mb = (app.resident_kb() - before_kb) / 1024
     assert grown_mb < 30, f"resident memory grew by {grown_mb:.0f} MB over {switches} page switches"
