@@ -28,6 +28,7 @@
 #include <boost/asio/write.hpp>
 
 #include "crash/win32_crash_reporter.h"
+#include "deliberate_crashes.h"
 #include "http/http_server.h"
 #include "http/listener.h"
 #include "log/logger.h"
@@ -40,17 +41,8 @@ using namespace hx;
 
 constexpr char kLogPath[] = "./hexizhou.log";
 
-volatile std::uintptr_t unmappedAddress = 0x10;
-volatile bool stopRecursing = false;
-
-[[gnu::noinline]] void writeToUnmappedMemory() { *reinterpret_cast<volatile int*>(unmappedAddress) = 1; }
-
-[[gnu::noinline]] int recurseWithoutEnd(int depth) {
-  volatile char frame[256];
-  frame[depth % sizeof frame] = static_cast<char>(depth);
-  if (stopRecursing) return frame[0];
-  return recurseWithoutEnd(depth + 1) + frame[depth % sizeof frame];
-}
+using doubles::recurseWithoutEnd;
+using doubles::writeToUnmappedMemory;
 
 // The log file, until told to hold whoever writes next for good (inside
 // Write, that is with the logger's lock taken).

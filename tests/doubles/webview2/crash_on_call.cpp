@@ -7,22 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "deliberate_crashes.h"
+
 namespace hx::fakewv {
 namespace {
 
-// Read through volatiles, so that the compiler can neither see the fault
-// coming nor turn the recursion into a loop.
-volatile std::uintptr_t unmappedAddress = 0x10;
-volatile bool stopRecursing = false;
-
-[[gnu::noinline]] void writeToUnmappedMemory() { *reinterpret_cast<volatile int*>(unmappedAddress) = 1; }
-
-[[gnu::noinline]] int recurseWithoutEnd(int depth) {
-  volatile char frame[256];
-  frame[depth % sizeof frame] = static_cast<char>(depth);
-  if (stopRecursing) return frame[0];
-  return recurseWithoutEnd(depth + 1) + frame[depth % sizeof frame];
-}
+using doubles::recurseWithoutEnd;
+using doubles::writeToUnmappedMemory;
 
 std::string crashRequest() {
   char value[256];
