@@ -14,7 +14,12 @@ namespace {
 // Bytes of the calling thread's stack in use below its base: how deep the
 // host was when it called.
 std::uintptr_t stackUsed() {
+// GCC 12 takes the segment-relative read inside NtCurrentTeb for an
+// out-of-bounds access of a zero-length array.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
   const auto* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+#pragma GCC diagnostic pop
   const char here = 0;
   return reinterpret_cast<std::uintptr_t>(tib->StackBase) - reinterpret_cast<std::uintptr_t>(&here);
 }
