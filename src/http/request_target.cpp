@@ -10,12 +10,19 @@ int hexValue(char c) {
   return -1;
 }
 
-// In the absolute form the path starts at the first '/' after "scheme://".
-std::string_view withoutSchemeAndAuthority(std::string_view target) {
-  if (target.starts_with('/')) return target;
+// The absolute form ("http://host/a?q") names scheme and authority before
+// its path; any other target starts with its path, or is "*" or
+// "host:port".
+bool isAbsoluteForm(std::string_view target) {
+  if (target.starts_with('/')) return false;
   const auto scheme = target.find("://");
-  if (scheme == std::string_view::npos || target.find_first_of("/?") < scheme) return target;
-  const auto path = target.find_first_of("/?", scheme + 3);
+  return scheme != std::string_view::npos && target.find_first_of("/?") > scheme;
+}
+
+// In the absolute form the path starts at the first '/' or '?' after
+// "scheme://"; it may be empty.
+std::string_view withoutSchemeAndAuthority(std::string_view target) {
+  const auto path = target.find_first_of("/?", target.find("://") + 3);
   return path == std::string_view::npos ? std::string_view() : target.substr(path);
 }
 
@@ -39,10 +46,14 @@ bool percentDecode(std::string_view text, std::string& out) {
 }
 
 bool parseRequestTarget(std::string_view target, RequestTarget& out) {
-  const std::string_view rest = withoutSchemeAndAuthority(target);
+  const bool absolute = isAbsoluteForm(target);
+  const std::string_view rest = absolute ? withoutSchemeAndAuthority(target) : target;
   const auto mark = rest.find('?');
   out.query = mark == std::string_view::npos ? std::string_view() : rest.substr(mark + 1);
-  return percentDecode(rest.substr(0, mark), out.path);
+  if (!percentDecode(rest.substr(0, mark), out.path)) return false;
+  // An absolute form with an empty path asks for the root (RFC 9110 4.2.3).
+  if (absolute && out.path.empty()) out.path.push_back('/');
+  return true;
 }
 
 }  // namespace hx::http

@@ -13,7 +13,7 @@ struct RequestTarget {
 };
 
 // Takes the origin form ("/a/b?q"), the absolute form ("http://host/a?q",
-// whose path may be empty) and anything else ("*", "host:port") as a path.
+// whose empty path means "/") and anything else ("*", "host:port") as a path.
 // False on a malformed percent escape. Fills `out` in place so that a
 // connection reuses the path's storage from one request to the next.
 [[nodiscard]] bool parseRequestTarget(std::string_view target, RequestTarget& out);

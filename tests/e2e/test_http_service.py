@@ -50,6 +50,7 @@ REDIRECT = (b"HTTP/1.1 301 Moved Permanently\r\nContent-Length: 35\r\nContent-Ty
 ANSWERS = [
     (b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", OK),
     (b"GET /?q=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", OK),
+    (b"GET http://127.0.0.1:1888 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", OK),
     (b"GET // HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", REDIRECT),
     (b"GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", NOT_FOUND),
     (b"GET /x/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", NOT_FOUND),
