@@ -62,12 +62,16 @@ using RequestParser = bhttp::request_parser<DiscardBody>;
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The parser takes HTTP/1.0 and HTTP/1.1 only and calls every other version
-// bad. A version that is well formed but not one of those two ("HTTP/2.0")
-// deserves 505 rather than 400.
+// bad. A request line that is well formed, method, target and version apart
+// by one space each, but names neither of those two ("HTTP/2.0") deserves
+// 505 rather than 400; one with a stray space ("GET /  HTTP/1.1") is malformed.
 bool namesOtherVersion(std::string_view head) {
   const std::string_view line = head.substr(0, head.find("\r\n"));
+  const auto first = line.find(' ');
   const auto space = line.rfind(' ');
-  if (space == std::string_view::npos) return false;
+  if (first == 0 || first == std::string_view::npos || space <= first + 1 ||
+      line.find(' ', first + 1) != space)
+    return false;
   const std::string_view version = line.substr(space + 1);
   return version.size() == 8 && version.starts_with("HTTP/") && isDigit(version[5]) && version[6] == '.' &&
          isDigit(version[7]);
