@@ -29,6 +29,12 @@ using tcp = boost::asio::ip::tcp;
 // Room for the request line and fields together, as large as common servers
 // allow; a longer head gets 431.
 constexpr std::uint32_t kHeaderLimit = 1 << 20;
+// All that a connection holds of what it has read: besides a head, a chunk's
+// size line with its extensions and the trailer fields wait here whole until
+// their line ends. One read (64 KiB) beyond the head limit, so that a long
+// head still meets that limit first and gets its 431; a chunk line or trailer
+// that outgrows it gets 400.
+constexpr std::size_t kBufferLimit = kHeaderLimit + 64 * 1024;
 // What a closing connection still reads from a client that goes on sending,
 // so that closing with unread data does not reset the answer away.
 constexpr std::size_t kDrainLimit = 256 * 1024;
@@ -201,7 +207,7 @@ class Connection {
   std::shared_ptr<const Engine> engine_;
   LineSink failureReport_;
   tcp::socket socket_;
-  beast::flat_buffer buffer_;
+  beast::flat_buffer buffer_{kBufferLimit};
   std::string clientAddress_;
   RequestTarget target_;
   Response response_;

@@ -43,6 +43,14 @@ std::string request(std::string_view method, std::string_view target) {
   return std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
+// Beyond all that a connection may buffer (a little over its 1 MiB head
+// limit), but by so little that the server reads the rest before it closes
+// and no reset overtakes its answer.
+const std::string kEndlessLine(1200 * 1024, 'a');
+std::string chunkedPost(std::string_view body) {
+  return "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(body);
+}
+
 // clang-format off
 const Case kCases[] = {
     {.name = "GetRoot", .request = get("/"), .status = 200, .contentType = kPlainUtf8, .body = kGreetingText},
@@ -106,6 +114,18 @@ const Case kCases[] = {
      .connection = "close", .shutdownSend = true},
     {.name = "BadPercentEscape", .request = get("/%zz"), .status = 400, .contentType = kPlainUtf8,
      .body = "400 Bad Request", .after = After::Closes, .connection = "close"},
+    // Chunk lines and trailers whose line never ends: each is held whole
+    // until it does, so they are bounded as the head is.
+    {.name = "EndlessChunkSizeLine", .request = chunkedPost("1;" + kEndlessLine), .status = 400,
+     .contentType = kPlainUtf8, .body = "400 Bad Request", .after = After::Closes, .connection = "close"},
+    {.name = "EndlessLastChunkLine", .request = chunkedPost("0;" + kEndlessLine), .status = 400,
+     .contentType = kPlainUtf8, .body = "400 Bad Request", .after = After::Closes, .connection = "close"},
+    {.name = "EndlessTrailer", .request = chunkedPost("3\r\nabc\r\n0\r\nX-Trailer: " + kEndlessLine), .status = 400,
+     .contentType = kPlainUtf8, .body = "400 Bad Request", .after = After::Closes, .connection = "close"},
+    {.name = "EndlessTrailers",
+     .request = chunkedPost("0\r\n" + [] { std::string many; while (many.size() < kEndlessLine.size()) many += "X-T: 1\r\n"; return many; }()),
+     .status = 400, .contentType = kPlainUtf8, .body = "400 Bad Request", .after = After::Closes,
+     .connection = "close"},
     {.name = "MissingHost", .request = "GET / HTTP/1.1\r\n\r\n", .status = 400, .contentType = kPlainUtf8,
      .body = "400 Bad Request", .after = After::Closes, .connection = "close"},
     {.name = "Http2Version", .request = "GET / HTTP/2.0\r\nHost: h\r\n\r\n", .status = 505,
