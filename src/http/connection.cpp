@@ -89,6 +89,21 @@ bool hasValidHost(const RequestParser::value_type& request) {
   return request.count(bhttp::field::host) == 1;
 }
 
+// RFC 9112 6.3: only a Transfer-Encoding whose last coding is chunked tells
+// where the body ends. The parser takes any other ("xchunked", "chunked,
+// identity", "gzip") as no body at all, and would read the body as the next
+// request: such a request cannot be framed, and nothing after it can.
+bool hasUnframedBody(const RequestParser& parser) {
+  return parser.get().count(bhttp::field::transfer_encoding) > 0 && !parser.chunked();
+}
+
+// RFC 9112 6.1: an HTTP/1.0 peer may not know chunked framing, so the
+// connection closes after answering a request of that version that carries
+// a Transfer-Encoding, whatever it asked for.
+bool transferEncodedInHttp10(const RequestParser::value_type& request) {
+  return request.version() == 10 && request.count(bhttp::field::transfer_encoding) > 0;
+}
+
 bool expectsContinue(const RequestParser::value_type& request) {
   const auto expect = request.find(bhttp::field::expect);
   return expect != request.end() && beast::iequals(expect->value(), "100-continue");
@@ -132,9 +147,10 @@ class Connection {
     if (error) return answerFailedRead(error);
 
     const auto& request = parser.get();
-    if (!hasValidHost(request) || !parseRequestTarget(request.target(), target_)) return reject(400);
+    if (!hasValidHost(request) || hasUnframedBody(parser) || !parseRequestTarget(request.target(), target_))
+      return reject(400);
 
-    bool keepAlive = request.keep_alive();
+    bool keepAlive = request.keep_alive() && !transferEncodedInHttp10(request);
     if (!parser.is_done() && expectsContinue(request)) {
       // The client holds its body back until told to go on. No handler
       // wants it, so answer now and close rather than read it.

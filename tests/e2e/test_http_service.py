@@ -47,6 +47,8 @@ NOT_FOUND_HEAD = (b"HTTP/1.1 404 Not Found\r\nContent-Length: 18\r\nContent-Type
 NOT_FOUND = NOT_FOUND_HEAD + b"404 page not found"
 REDIRECT = (b"HTTP/1.1 301 Moved Permanently\r\nContent-Length: 35\r\nContent-Type: text/html; charset=utf-8\r\n"
             b"Date: DATE\r\nLocation: /\r\n\r\n<a href=\"/\">Moved Permanently</a>.\n")
+BAD_REQUEST = (b"HTTP/1.1 400 Bad Request\r\nContent-Length: 15\r\nContent-Type: text/plain; charset=utf-8\r\n"
+               b"Date: DATE\r\nConnection: close\r\n\r\n400 Bad Request")
 ANSWERS = [
     (b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", OK),
     (b"GET /?q=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", OK),
@@ -58,6 +60,9 @@ ANSWERS = [
     (b"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\nname=hx", NOT_FOUND),
     (b"DELETE / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", NOT_FOUND),
     (b"OPTIONS / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", NOT_FOUND),
+    # A body the layer cannot frame: refused, and the request hidden in it never served.
+    (b"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked, identity\r\n\r\n"
+     b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", BAD_REQUEST),
 ]
 DATE_RE = re.compile(rb"\r\nDate: ([^\r]*)\r\n")
 

@@ -49,6 +49,11 @@ TEST(RequestLog, OneLinePerRoutedOrNotFoundRequestOnly) {
   ASSERT_EQ(roundTrip(server.port, "GET/ HTTP/1.1\r\n\r\n")->status, 400u);
   ASSERT_EQ(roundTrip(server.port, "GET / HTTP/3.0\r\nHost: h\r\n\r\n")->status, 505u);
   ASSERT_EQ(roundTrip(server.port, get("/%g0"))->status, 400u);
+  // Nor is a request hidden in the body of one the parser cannot frame.
+  ASSERT_EQ(roundTrip(server.port, "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked, identity\r\n\r\n" +
+                                       get("/smuggled"))
+                ->status,
+            400u);
   // The line of a request is written before its answer is, so this last
   // answer means every line before it is in.
   ASSERT_EQ(roundTrip(server.port, get("/"))->status, 200u);
