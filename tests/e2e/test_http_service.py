@@ -63,6 +63,9 @@ ANSWERS = [
     # A body the layer cannot frame: refused, and the request hidden in it never served.
     (b"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked, identity\r\n\r\n"
      b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", BAD_REQUEST),
+    # A chunk-size line longer than all a connection may buffer.
+    (b"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n1;" + b"a" * 1_200_000,
+     BAD_REQUEST),
 ]
 DATE_RE = re.compile(rb"\r\nDate: ([^\r]*)\r\n")
 
