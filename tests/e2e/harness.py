@@ -266,6 +266,13 @@ def port_listening(port: int) -> bool:
     return port in _listening_ports()
 
 
+def wait_ports_free(*ports: int) -> None:
+    """Waits, bounded, until none of the ports listens: wine releases a dead
+    process's sockets a moment after its exit status can be read."""
+    wait_for(lambda: not any(port_listening(port) for port in ports), timeout=20,
+             what=f"127.0.0.1 ports {', '.join(map(str, ports))} to be free")
+
+
 @contextlib.contextmanager
 def hold_port(port: int, host: str = "127.0.0.1"):
     """Holds a listening TCP port from Linux for the duration of the block."""

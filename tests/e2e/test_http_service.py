@@ -24,7 +24,7 @@ def test_curl_gets_the_greeting_and_not_found_answers(app):
     status, headers, body = harness.http_get("/index.html")
     assert (status, headers["content-type"], body) == (404, "text/plain", b"404 page not found")
     assert app.quit() == 0
-    assert not harness.port_listening(HTTP_PORT)
+    harness.wait_ports_free(HTTP_PORT)
 
 
 def test_a_held_http_port_leaves_one_failure_record_and_the_program_runs_on(app, workdir):

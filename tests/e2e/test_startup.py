@@ -54,7 +54,7 @@ def test_a_normal_start_logs_in_the_record_format_and_a_quit_ends_it_with_status
     assert all(r.level == "info" for r in records)
     assert records[0].line.endswith(" level=info msg=Starting...")
     assert records[1].line.endswith(' level=info msg="Windows version:Windows 7"')
-    assert not harness.port_listening(GUARD_PORT)
+    harness.wait_ports_free(GUARD_PORT)
 
 
 @pytest.mark.parametrize("version, name", [

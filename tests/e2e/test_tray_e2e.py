@@ -18,7 +18,7 @@ import time
 import pytest
 
 import harness
-from harness import GUARD_PORT, HTTP_PORT, PRODUCT, port_listening, wait_for
+from harness import GUARD_PORT, HTTP_PORT, PRODUCT, wait_for, wait_ports_free
 from product import (DOCUMENT_SCRIPT, HOME, HOME_ITEM, ICON_AT, ICON_CALLBACK, LOGIN, LOGIN_ITEM, QUIT_ITEM,
                      REGISTRATION, REGISTRATION_ITEM, TOOLTIP, WM_COMMAND, WM_ENDSESSION, WM_LBUTTONDBLCLK, WM_NULL,
                      WM_QUERYENDSESSION, App)
@@ -35,7 +35,7 @@ def assert_quit(app: App, log_before: list[str]) -> None:
     assert app.program.wait(30) == 0
     assert app.log()[len(log_before):] == ["onMenuQuit", "onAppExit", "SysTray..."]
     assert app.windows() == []
-    assert not port_listening(GUARD_PORT) and not port_listening(HTTP_PORT)
+    wait_ports_free(GUARD_PORT, HTTP_PORT)
 
 
 @pytest.mark.guest32
