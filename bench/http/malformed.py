@@ -4,12 +4,18 @@
 Each request goes on a connection of its own (some after a good request on
 the same connection), the client half-closes after sending, and the answer
 is tallied by status. A connection that neither answers nor closes within a
-few seconds is a hang and fails the run.
+few seconds is a hang and fails the run. Requests whose answer is known must
+get exactly that one answer: a second answer means a request smuggled inside
+the first was served. Lines that never end are sent until the server answers
+(up to ENDLESS_LIMIT bytes, which fails the run); with --pid the server's
+peak memory is reported around them.
 """
 
 import argparse
 import collections
 import random
+import re
+import select
 import socket
 import sys
 
@@ -20,7 +26,33 @@ GOOD = [
     b"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
     b"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n",
     b"HEAD // HTTP/1.1\r\nHost: h\r\n\r\n",
+    b"GET http://127.0.0.1:1888?q HTTP/1.1\r\nHost: h\r\n\r\n",
 ]
+
+SMUGGLED = b"GET /smuggled HTTP/1.1\r\nHost: h\r\n\r\n"
+# Requests and the one status each must get, on a connection of its own.
+EXPECTED = [
+    (b"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: xchunked\r\n\r\n" + SMUGGLED, "400"),
+    (b"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked, identity\r\n\r\n" + SMUGGLED, "400"),
+    (b"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n"
+     + SMUGGLED, "400"),
+    (b"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked,chunked\r\n\r\n0\r\n\r\n" + SMUGGLED, "400"),
+    (b"GET / HTTP/1.0\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + SMUGGLED, "200"),
+    (b"GET http://127.0.0.1:1888 HTTP/1.1\r\nHost: h\r\n\r\n", "200"),
+    (b"GET /  HTTP/1.1\r\nHost: h\r\n\r\n", "400"),
+    (b"GET /  HTTP/2.0\r\nHost: h\r\n\r\n", "400"),
+]
+
+CHUNKED_HEAD = b"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+# Heads of requests that go on for ever, and the bytes that repeat after them.
+ENDLESS = [
+    ("chunk-size line", CHUNKED_HEAD + b"1;", b"a"),
+    ("last-chunk line", CHUNKED_HEAD + b"0;", b"a"),
+    ("trailer field", CHUNKED_HEAD + b"3\r\nabc\r\n0\r\nX-Trailer: ", b"a"),
+    ("trailer fields", CHUNKED_HEAD + b"0\r\n", b"X-T: 1\r\n"),
+    ("header field", b"GET / HTTP/1.1\r\nHost: h\r\nX: ", b"v"),
+]
+ENDLESS_LIMIT = 64 << 20
 
 KNOWN_BAD = [
     b"GET/ HTTP/1.1\r\nHost: h\r\n\r\n",
@@ -114,12 +146,76 @@ def outcome(port: int, request: bytes, good_first: bool) -> str:
     return parts[1].decode() if line.startswith(b"HTTP/1.") and len(parts) > 1 else "unparsable answer"
 
 
+def statuses(data: bytes) -> list[str]:
+    """The status of every answer in data, in order (an answer follows the
+    body before it without a line end)."""
+    return [status.decode() for status in re.findall(rb"HTTP/1\.[01] (\d{3}) ", data)]
+
+
+def expected_outcome(port: int, request: bytes, status: str) -> str:
+    with socket.create_connection(("127.0.0.1", port), timeout=5) as sock:
+        sock.sendall(request)
+        sock.shutdown(socket.SHUT_WR)
+        try:
+            got = statuses(read_until_closed(sock))
+        except socket.timeout:
+            return "HANG (no answer and no close)"
+    return status if got == [status] else f"bad: {got} where [{status}] was due"
+
+
+def endless_outcome(port: int, head: bytes, repeated: bytes) -> tuple[str, int]:
+    """Sends head, then repeated until an answer comes; the answer's status
+    (or why none came) and the bytes sent."""
+    piece = repeated * (65536 // len(repeated))
+    with socket.create_connection(("127.0.0.1", port), timeout=5) as sock:
+        sock.sendall(head)
+        sent = len(head)
+        try:
+            while sent < ENDLESS_LIMIT and not select.select([sock], [], [], 0)[0]:
+                sock.sendall(piece)
+                sent += len(piece)
+        except OSError:
+            pass  # the server answered and closed
+        if sent >= ENDLESS_LIMIT:
+            return f"bad: no answer after {sent >> 20} MiB", sent
+        try:
+            got = statuses(read_until_closed(sock))
+        except socket.timeout:
+            return "HANG (no answer and no close)", sent
+        except ConnectionResetError:
+            return "reset", sent
+    return (got[0] if len(got) == 1 else f"bad: {got}"), sent
+
+
+def peak_memory(pid: int) -> str:
+    with open(f"/proc/{pid}/status") as f:
+        fields = dict(line.split(":", 1) for line in f)
+    return f"peak {int(fields['VmHWM'].split()[0]) // 1024} MiB, now {int(fields['VmRSS'].split()[0]) // 1024} MiB"
+
+
 def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--count", type=int, default=3000)
     parser.add_argument("--seed", type=int, default=1888)
+    parser.add_argument("--pid", type=int, help="the server's process, for its memory")
     args = parser.parse_args()
+
+    failed = False
+    if args.pid:
+        print("   server memory before the endless lines:", peak_memory(args.pid))
+    for name, head, repeated in ENDLESS:
+        answer, sent = endless_outcome(args.port, head, repeated)
+        print(f"   endless {name}: {answer} after {sent / (1 << 20):.1f} MiB sent")
+        failed |= answer.startswith("HANG") or answer.startswith("bad")
+    if args.pid:
+        print("   server memory after them:", peak_memory(args.pid))
+
+    for request, status in EXPECTED:
+        answer = expected_outcome(args.port, request, status)
+        if answer != status:
+            print(f"   {request[:60]!r}...: {answer}")
+            failed = True
 
     rng = random.Random(args.seed)
     tally = collections.Counter()
@@ -129,7 +225,7 @@ def main() -> int:
 
     print("   answers:", ", ".join(f"{key}: {n}" for key, n in sorted(tally.items())))
     hangs = sum(n for key, n in tally.items() if key.startswith("HANG") or key.startswith("bad"))
-    return 1 if hangs else 0
+    return 1 if hangs or failed else 0
 
 
 if __name__ == "__main__":
