@@ -14,7 +14,7 @@ from pathlib import Path
 import pytest
 
 import harness
-from harness import GUARD_PORT, HTTP_PORT, PRODUCT, port_listening, read_log, wait_for
+from harness import GUARD_PORT, HTTP_PORT, PRODUCT, read_log, wait_ports_free
 from product import HOME, REGISTRATION_ITEM, App
 
 DUMP_NAME = r"hexizhou-crash-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.\d{3}\.dmp"
@@ -55,12 +55,6 @@ def assert_one_crash_record(workdir: Path, thread: str, how: str) -> Path:
     return workdir / m[1]
 
 
-def assert_ports_come_free() -> None:
-    # wine releases a dead process's sockets a moment after its status is read.
-    wait_for(lambda: not port_listening(GUARD_PORT) and not port_listening(HTTP_PORT), timeout=20,
-             what="both ports free")
-
-
 # The 32-bit stage shows each kind of crash once, one on each thread.
 ON_THE_32_BIT_STAGE = pytest.mark.guest32
 
@@ -80,7 +74,7 @@ def test_a_crash_ends_the_process_with_its_code_one_record_and_a_dump(app, workd
     assert dump.read_bytes()[:4] == b"MDMP"
     if thread == "main":
         assert "AAA" in app.log(), "the crash came in the window opened from the menu"
-    assert_ports_come_free()
+    wait_ports_free(GUARD_PORT, HTTP_PORT)
 
     # The next start works, and neither a refused second start (a fatal
     # record) nor a quit makes a dump or a crash record.
