@@ -20,12 +20,17 @@ struct CalendarTime {
   int weekday = 4;        // 0 = Sunday; 1970-01-01 was a Thursday
 };
 
-// The local reading of t with the zone's offset then; nothing when the C
-// library cannot convert t. The same natively and on Windows, where struct tm
-// has no offset field: the offset is the difference of the two readings.
+// The local reading of t with the zone's offset then; nothing when t cannot
+// be converted. Each build has its own (posix_ and win32_local_calendar_time):
+// on Windows the system's time-zone settings decide, never the TZ variable.
 std::optional<CalendarTime> localCalendarTime(std::time_t t);
 
 // The UTC reading of t; nothing when the C library cannot convert t.
 std::optional<CalendarTime> utcCalendarTime(std::time_t t);
+
+// Seconds since 1970-01-01T00:00:00Z of a reading taken as if it were UTC
+// (its offset ignored): the local reading's value minus the true seconds is
+// the zone's offset.
+long long secondsOfReading(const CalendarTime& reading);
 
 }  // namespace hx

@@ -6,12 +6,12 @@ import json
 import re
 import shutil
 import time
-from datetime import datetime, timezone
+from datetime import datetime, timedelta, timezone
 
 import pytest
 
 import harness
-from harness import GUARD_PORT, PRODUCT, messages, read_log, wait_for
+from harness import GUARD_PORT, HTTP_PORT, PRODUCT, messages, read_log, wait_for
 
 INSTALLER = harness.BIN / "Webview2Setup.exe"
 QUIT_RECORDS = ["onMenuQuit", "onAppExit", "SysTray..."]
@@ -155,6 +155,26 @@ def test_a_second_run_appends_to_the_same_log_file(app, workdir):
         assert app.quit() == 0
     assert messages(workdir) == ["Starting...", "Windows version:Windows 7", *QUIT_RECORDS] * 2
 
+
+
+def test_records_and_the_request_log_read_the_systems_local_time_whatever_tz_says(app, workdir):
+    """wine takes the system's zone from the TZ of its process and passes TZ
+    on to the program too: an IANA name there, as shells such as MSYS2 export
+    it, is one the C runtime's localtime cannot read (it then shows UTC)."""
+    app.start(TZ="Asia/Shanghai")
+    wait_for(lambda: harness.port_listening(HTTP_PORT), what="127.0.0.1:1888 to listen")
+    assert harness.http_get("/")[0] == 200
+    served = time.time()
+    assert app.quit() == 0
+
+    records = read_log(workdir)
+    assert records
+    for record in records:
+        assert record.time.endswith("+08:00"), record.line
+        assert abs(datetime.fromisoformat(record.time).timestamp() - served) < 60, record.line
+    line = next(l for l in app.program.stdout().splitlines() if l.endswith('| GET "/"'))
+    local = datetime.strptime(line.split(" | ")[0], "%Y-%m-%d %H:%M:%S")
+    assert abs(local.replace(tzinfo=timezone(timedelta(hours=8))).timestamp() - served) < 60, line
 
 LOG_LIMIT = 5_242_880
 BACKUP_RE = re.compile(r"hexizhou-(\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.\d{3})\.log")

@@ -1,7 +1,7 @@
 #pragma once
 // Record time stamps of known moments under various time zones, each zone as
-// the C library's TZ variable names it: one table for the native suite and
-// the Windows one, which set TZ each in their C library's way.
+// the POSIX C library's TZ variable names it. (On Windows TZ has no say: the
+// system's zone decides, see tests/unit/platform/win32_calendar_time_test.cpp.)
 
 #include <ctime>
 
@@ -11,9 +11,6 @@ struct TimeZoneCase {
   const char* zone;
   std::time_t t;
   const char* expected;
-  // A zone name or a daylight-saving rule: read by the POSIX C library only,
-  // the Windows C runtime taking just a name, an offset and a daylight name.
-  bool posixOnly = false;
 };
 
 inline constexpr std::time_t kMay1st050405Utc = 1714539845;   // 2024-05-01T05:04:05Z
@@ -23,10 +20,10 @@ inline constexpr std::time_t kJan1st010000Utc = 1704070800;   // 2024-01-01T01:0
 inline constexpr TimeZoneCase kTimeZoneCases[] = {
     {"UTC0", kMay1st050405Utc, "2024-05-01T05:04:05Z"},
     {"CST-8", kMay1st050405Utc, "2024-05-01T13:04:05+08:00"},
-    {"Asia/Shanghai", kMay1st050405Utc, "2024-05-01T13:04:05+08:00", true},
+    {"Asia/Shanghai", kMay1st050405Utc, "2024-05-01T13:04:05+08:00"},
     {"EST5", kMay1st050405Utc, "2024-05-01T00:04:05-05:00"},
-    {"EST5EDT,M3.2.0,M11.1.0", kMay1st050405Utc, "2024-05-01T01:04:05-04:00", true},
-    {"EST5EDT,M3.2.0,M11.1.0", kDec31st200000Utc, "2023-12-31T15:00:00-05:00", true},
+    {"EST5EDT,M3.2.0,M11.1.0", kMay1st050405Utc, "2024-05-01T01:04:05-04:00"},
+    {"EST5EDT,M3.2.0,M11.1.0", kDec31st200000Utc, "2023-12-31T15:00:00-05:00"},
     {"NST3:30", kMay1st050405Utc, "2024-05-01T01:34:05-03:30"},
     {"IST-5:30", kMay1st050405Utc, "2024-05-01T10:34:05+05:30"},
     // The local day, month and year differ from UTC's on either side.
