@@ -6,6 +6,7 @@
 #include "log/logger.h"
 #include "platform/win32_error.h"
 #include "platform/win32_icon.h"
+#include "platform/win32_system_library.h"
 
 namespace hx {
 
@@ -26,10 +27,10 @@ Error lookUp(HMODULE user32, const char* name, Function& into) {
 
 Error lookUpUser32Functions() {
   // Never freed: the addresses are used for the life of the process.
-  const HMODULE user32 = LoadLibraryW(L"user32.dll");
-  if (!user32) return Error("LoadLibrary user32.dll: " + systemError(GetLastError()).message());
-  if (Error e = lookUp(user32, "SendMessageW", user32SendMessageW)) return e;
-  return lookUp(user32, "LoadImageW", user32LoadImageW);
+  const Result<HMODULE> user32 = loadSystemLibrary(L"user32.dll");
+  if (!user32) return Error("LoadLibrary user32.dll: " + user32.error().message());
+  if (Error e = lookUp(*user32, "SendMessageW", user32SendMessageW)) return e;
+  return lookUp(*user32, "LoadImageW", user32LoadImageW);
 }
 
 HANDLE LoadImageEmbed(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags) {

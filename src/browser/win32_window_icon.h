@@ -18,8 +18,8 @@ using LoadImageWFunction = HANDLE(WINAPI*)(HINSTANCE, LPCWSTR, UINT, int, int, U
 extern SendMessageWFunction user32SendMessageW;
 extern LoadImageWFunction user32LoadImageW;
 
-// Loads "user32.dll" (kept for the life of the process) and looks up
-// "SendMessageW", then "LoadImageW". The error names what was missing.
+// Loads user32.dll from the system folder (kept for the life of the process)
+// and looks up "SendMessageW", then "LoadImageW". The error names what was missing.
 [[nodiscard]] Error lookUpUser32Functions();
 
 // LoadImageW as looked up; null when it fails.
