@@ -2,10 +2,9 @@
 
 #include <dbghelp.h>
 
-#include <cwchar>
-
 #include "platform/win32_error.h"
 #include "platform/win32_handles.h"
+#include "platform/win32_system_library.h"
 
 namespace hx {
 namespace {
@@ -13,18 +12,14 @@ namespace {
 using MiniDumpWriteDumpFn = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
                                           PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
 
-// From the system folder by its full path, never by bare name: a
-// dbghelp.dll in the working directory must not be the one that runs.
+// From the system folder: a dbghelp.dll in the working directory must not be
+// the one that runs.
 Result<MiniDumpWriteDumpFn> miniDumpWriteDump() {
-  wchar_t path[MAX_PATH + 16];
-  const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::unexpected(systemError(GetLastError()));
-  std::wcscpy(path + length, L"\\dbghelp.dll");
   // Kept loaded: the process ends right after the dump anyway.
-  const HMODULE dbghelp = LoadLibraryW(path);
-  if (!dbghelp) return std::unexpected(systemError(GetLastError()));
+  const Result<HMODULE> dbghelp = loadSystemLibrary(L"dbghelp.dll");
+  if (!dbghelp) return std::unexpected(dbghelp.error());
   const auto function =
-      reinterpret_cast<MiniDumpWriteDumpFn>(reinterpret_cast<void*>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
+      reinterpret_cast<MiniDumpWriteDumpFn>(reinterpret_cast<void*>(GetProcAddress(*dbghelp, "MiniDumpWriteDump")));
   if (!function) return std::unexpected(systemError(GetLastError()));
   return function;
 }
