@@ -7,13 +7,13 @@
 
 namespace hx {
 
-Result<InstanceListener> InstanceListener::listen(const char* ipv4, std::uint16_t port) {
+Result<InstanceListener> InstanceListener::listen(const char* ipv4, std::uint16_t port, CreateSocket createSocket) {
   WSADATA wsa;
   if (const int rc = WSAStartup(MAKEWORD(2, 2), &wsa); rc != 0) return std::unexpected(systemError(rc));
 
   // Not inheritable: a child process (the runtime installer) must not keep
   // the port held after this process ends.
-  SOCKET s = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  SOCKET s = createSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   if (s == INVALID_SOCKET) return std::unexpected(systemError(WSAGetLastError()));
   SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
   InstanceListener listener{UniqueSocket(s)};

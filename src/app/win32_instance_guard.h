@@ -14,9 +14,12 @@ class InstanceListener {
   InstanceListener(InstanceListener&& other) noexcept = default;
   InstanceListener& operator=(InstanceListener&&) = delete;
 
+  // How the socket is made: WSASocketW, or a stand-in in tests.
+  using CreateSocket = decltype(&WSASocketW);
+
   // Listens on the IPv4 address and port with the system's default socket
   // options; any failure is returned.
-  static Result<InstanceListener> listen(const char* ipv4, std::uint16_t port);
+  static Result<InstanceListener> listen(const char* ipv4, std::uint16_t port, CreateSocket createSocket = WSASocketW);
 
   void close() { socket_.reset(); }
 
