@@ -12,8 +12,12 @@ Result<InstanceListener> InstanceListener::listen(const char* ipv4, std::uint16_
   if (const int rc = WSAStartup(MAKEWORD(2, 2), &wsa); rc != 0) return std::unexpected(systemError(rc));
 
   // Not inheritable: a child process (the runtime installer) must not keep
-  // the port held after this process ends.
+  // the port held after this process ends. Windows 7 before SP1 refuses the
+  // flag with WSAEINVAL; SetHandleInformation below does the same there.
   SOCKET s = createSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  if (s == INVALID_SOCKET && WSAGetLastError() == WSAEINVAL) {
+    s = createSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, 0);
+  }
   if (s == INVALID_SOCKET) return std::unexpected(systemError(WSAGetLastError()));
   SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
   InstanceListener listener{UniqueSocket(s)};
