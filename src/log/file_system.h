@@ -55,6 +55,8 @@ class FileSystem {
   // Makes the directory and any missing parents; fine when it exists.
   [[nodiscard]] virtual Error makeDirectories(const std::string& path, std::uint32_t permissions) = 0;
   virtual Result<std::vector<DirectoryEntry>> list(const std::string& directory) = 0;
+  // Removes the file, read-only or not (the clean-up removes only backups it
+  // has chosen); a file that cannot be removed stays as it was.
   [[nodiscard]] virtual Error remove(const std::string& path) = 0;
 };
 

@@ -164,9 +164,24 @@ class Win32FileSystem final : public FileSystem {
     return entries;
   }
 
+  // DeleteFileW refuses a read-only file, and backups of a read-only log are
+  // read-only: the attribute goes first, and comes back if the file stays.
   Error remove(const std::string& path) override {
-    if (!DeleteFileW(toWide(path).c_str())) return lastError("remove", path);
-    return {};
+    const std::wstring widePath = toWide(path);
+    if (DeleteFileW(widePath.c_str())) return {};
+    const DWORD refusal = GetLastError();
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
+    if (refusal != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != FILE_ATTRIBUTE_READONLY) {
+      return lastError("remove", path, refusal);
+    }
+    if (!SetFileAttributesW(widePath.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+      return lastError("remove", path, refusal);
+    }
+    if (DeleteFileW(widePath.c_str())) return {};
+    const DWORD failure = GetLastError();
+    SetFileAttributesW(widePath.c_str(), attributes);
+    return lastError("remove", path, failure);
   }
 };
 

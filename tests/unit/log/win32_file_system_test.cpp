@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "log/backup_cleanup.h"
+#include "log/backup_name.h"
 #include "log/file_system.h"
 #include "log/rotating_file_writer.h"
 #include "platform/win32_utf.h"
@@ -171,6 +175,54 @@ TEST(Win32FileSystem, DirectoriesAreMadeListedAndFilesRemoved) {
   EXPECT_FALSE(fs.remove(dir / "日志/a/file.log"));
   EXPECT_FALSE(exists(dir / "日志/a/file.log"));
   EXPECT_FALSE(fs.list(dir / "missing"));
+}
+
+bool isReadOnly(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+TEST(Win32FileSystem, RemovesReadOnlyFilesAndLeavesOneItCannotRemoveAsItWas) {
+  Win32TempDir dir;
+  FileSystem& fs = platformFileSystem();
+  const std::string removable = dir / "removable.log", held = dir / "held.log";
+  for (const std::string& path : {removable, held}) ASSERT_TRUE(fs.create(path, 0444));
+  ASSERT_TRUE(isReadOnly(removable));
+
+  EXPECT_FALSE(fs.remove(removable));
+  EXPECT_FALSE(exists(removable));
+
+  // Open elsewhere without FILE_SHARE_DELETE: it cannot go, and stays read-only.
+  const HANDLE other = CreateFileW(toWide(held).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_THAT(fs.remove(held).message(), StartsWith("remove " + held + ": "));
+  CloseHandle(other);
+  EXPECT_TRUE(exists(held));
+  EXPECT_TRUE(isReadOnly(held));
+}
+
+TEST(Win32BackupCleanup, ReadOnlyBackupsBeyondTheCountOrPastTheAgeAreRemoved) {
+  Win32TempDir dir;
+  FileSystem& fs = platformFileSystem();
+  const LogFileNames names = LogFileNames::of(dir / "hexizhou.log");
+  const SystemTime now = std::chrono::system_clock::now();
+  // The backups of a read-only log: 31 a minute apart, and one 31 days old.
+  std::vector<std::string> recent;
+  for (int minutes = 1; minutes <= 31; ++minutes) {
+    recent.push_back(backupFileName(names, now - std::chrono::minutes(minutes), false));
+  }
+  const std::string old = backupFileName(names, now - std::chrono::days(31), false);
+  const std::vector<std::string> others = {"hexizhou.log", "hexizhou-old.log"};
+  for (const auto& group : {recent, {old}, others}) {
+    for (const std::string& name : group) ASSERT_TRUE(fs.create(dir / name, 0444)) << name;
+  }
+
+  runCleanupPass(fs, names, {.maxCount = 30, .maxAgeDays = 30}, now);
+
+  for (std::size_t i = 0; i < recent.size(); ++i) EXPECT_EQ(exists(dir / recent[i]), i < 30) << recent[i];
+  EXPECT_FALSE(exists(dir / old));
+  for (const std::string& name : others) EXPECT_TRUE(isReadOnly(dir / name)) << name << " is no backup: untouched";
 }
 
 RotatingFileWriter::Settings logSettings(const std::string& path) {
