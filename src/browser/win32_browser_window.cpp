@@ -146,7 +146,10 @@ bool BrowserWindow::beginStart() {
         return self ? self->onEnvironmentCompleted(result, environment) : S_OK;
       });
   const Result<HRESULT> started = startWebView2Environment(folder.c_str(), handler.get());
-  if (!started) return false;
+  if (!started) {
+    writeStandardError("Cannot start the browser: " + started.error().message() + "\n");
+    return false;
+  }
   if (*started != S_OK) {
     char line[32];
     std::snprintf(line, sizeof line, "Result: %08lx\n", static_cast<unsigned long>(*started));

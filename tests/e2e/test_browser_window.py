@@ -333,7 +333,8 @@ def test_loader_beside_the_program_comes_first(host, tmp_path):
 
 
 NO_BROWSER_CASES = {
-    "no runtime at all": ({}, False, None),
+    "no runtime at all": ({}, False, "Cannot start the browser: no WebView2 loader beside the program"
+                                       " and no installed WebView2 runtime found"),
     "loader refuses": ({"HX_FAKE_WEBVIEW2_FAIL_LOADER": "0x80070002"}, True, "Result: 80070002"),
     "environment fails": ({"HX_FAKE_WEBVIEW2_FAIL_ENVIRONMENT": "0x80004005"}, True, None),
     "controller fails": ({"HX_FAKE_WEBVIEW2_FAIL_CONTROLLER": "0x80004005"}, True, None),
@@ -360,11 +361,10 @@ def test_without_a_browser_the_window_stays_and_explains_how_to_get_the_runtime(
     assert lines[-3:] == [f"nav-end {HOME}/customer/index.html", f"nav-end {HOME}", "done"]
     assert host.calls("Navigate") == []
     assert host.log() == ["AAA"], "nothing about the runtime in the log"
+    # One diagnostic line per failed start, of the two kinds a start may write.
     stderr = host.program.stderr()
-    if diagnostic:
-        assert stderr.splitlines().count(diagnostic) == 2, stderr
-    else:
-        assert "Result:" not in stderr
+    starting = [l for l in stderr.splitlines() if l.startswith(("Result:", "Cannot start the browser:"))]
+    assert starting == ([diagnostic] * 2 if diagnostic else []), stderr
 
 
 def test_a_setting_that_cannot_be_made_ends_the_process_with_a_fatal_record(host):
