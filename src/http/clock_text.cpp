@@ -8,13 +8,13 @@ namespace hx::http {
 namespace {
 
 struct CachedText {
-  std::time_t second = -1;
+  std::chrono::sys_seconds second{std::chrono::seconds{-1}};
   std::string text;
 };
 
-template <std::string (*Format)(std::time_t)>
+template <std::string (*Format)(std::chrono::sys_seconds)>
 std::string_view cachedNow(CachedText& cache) {
-  const std::time_t now = std::time(nullptr);
+  const std::chrono::sys_seconds now = currentSecond();
   if (now != cache.second) {
     cache.text = Format(now);
     cache.second = now;
@@ -24,19 +24,19 @@ std::string_view cachedNow(CachedText& cache) {
 
 }  // namespace
 
-std::string formatHttpDate(std::time_t when) {
+std::string formatHttpDate(std::chrono::sys_seconds when) {
   // Fixed English names: strftime's %a and %b would follow the C locale.
   static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const CalendarTime t = utcCalendarTime(when).value_or(CalendarTime{});
+  const CalendarTime t = utcCalendarTime(when);
   char text[40];
   const int n = std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[t.weekday], t.day,
                               kMonths[t.month - 1], t.year, t.hour, t.minute, t.second);
   return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-std::string formatLocalTime(std::time_t when) {
+std::string formatLocalTime(std::chrono::sys_seconds when) {
   const CalendarTime t = localCalendarTime(when).value_or(CalendarTime{});
   char text[40];
   const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,

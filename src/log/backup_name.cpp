@@ -80,9 +80,9 @@ void appendBackupFileName(std::string& out, const LogFileNames& names, SystemTim
   using namespace std::chrono;
   const auto wholeSeconds = floor<seconds>(time);
   const auto millis = duration_cast<milliseconds>(time - wholeSeconds).count();
-  const std::time_t t = system_clock::to_time_t(wholeSeconds);
-  // A time the C library cannot read stands as 1970-01-01T00-00-00.
-  const CalendarTime c = (localTime ? localCalendarTime(t) : utcCalendarTime(t)).value_or(CalendarTime{});
+  // A time that cannot be read locally stands as 1970-01-01T00-00-00.
+  const CalendarTime c =
+      localTime ? localCalendarTime(wholeSeconds).value_or(CalendarTime{}) : utcCalendarTime(wholeSeconds);
   char stamp[96];  // room for any int, though a real stamp takes 23
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d-%02d-%02d.%03d", c.year, c.month, c.day, c.hour, c.minute,
                 c.second, static_cast<int>(millis));

@@ -2,15 +2,13 @@
 
 namespace hx {
 
-LocalTimeStamp localTimeStamp(std::time_t t) {
+LocalTimeStamp localTimeStamp(std::chrono::sys_seconds t) {
   if (const auto local = localCalendarTime(t)) return *local;
-  if (const auto utc = utcCalendarTime(t)) return *utc;
-  return {};
+  return utcCalendarTime(t);
 }
 
 LocalTimeStamp currentLocalTimeStamp() {
-  // Whole seconds are all a stamp shows; time() is the cheapest clock for them.
-  return localTimeStamp(std::time(nullptr));
+  return localTimeStamp(currentSecond());
 }
 
 }  // namespace hx

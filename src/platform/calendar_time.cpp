@@ -1,8 +1,10 @@
 #include "platform/calendar_time.h"
 
-#include <chrono>
-
 namespace hx {
+
+std::chrono::sys_seconds currentSecond() {
+  return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
 
 long long secondsOfReading(const CalendarTime& reading) {
   using namespace std::chrono;
@@ -12,23 +14,20 @@ long long secondsOfReading(const CalendarTime& reading) {
   return days * 86400 + reading.hour * 3600 + reading.minute * 60 + reading.second;
 }
 
-std::optional<CalendarTime> utcCalendarTime(std::time_t t) {
-  std::tm tm{};
-#ifdef _WIN32
-  const bool read = gmtime_s(&tm, &t) == 0;
-#else
-  const bool read = gmtime_r(&t, &tm) != nullptr;
-#endif
-  if (!read) return std::nullopt;
+CalendarTime utcCalendarTime(std::chrono::sys_seconds t) {
+  using namespace std::chrono;
+  const sys_days day = floor<days>(t);
+  const year_month_day date{day};
+  const hh_mm_ss time{t - day};
   return CalendarTime{
-      .year = tm.tm_year + 1900,
-      .month = tm.tm_mon + 1,
-      .day = tm.tm_mday,
-      .hour = tm.tm_hour,
-      .minute = tm.tm_min,
-      .second = tm.tm_sec,
+      .year = static_cast<int>(date.year()),
+      .month = static_cast<int>(static_cast<unsigned>(date.month())),
+      .day = static_cast<int>(static_cast<unsigned>(date.day())),
+      .hour = static_cast<int>(time.hours().count()),
+      .minute = static_cast<int>(time.minutes().count()),
+      .second = static_cast<int>(time.seconds().count()),
       .offsetSeconds = 0,
-      .weekday = tm.tm_wday,
+      .weekday = static_cast<int>(weekday{day}.c_encoding()),
   };
 }
 

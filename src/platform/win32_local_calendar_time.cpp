@@ -17,8 +17,8 @@ constexpr long long kLastFileTimeSecond = 0x7FFF'FFFF'FFFF'FFFFLL / kTicksPerSec
 
 }  // namespace
 
-std::optional<CalendarTime> localCalendarTime(std::time_t t) {
-  const long long seconds = t;
+std::optional<CalendarTime> localCalendarTime(std::chrono::sys_seconds t) {
+  const long long seconds = t.time_since_epoch().count();
   if (seconds < -kSecondsFrom1601To1970 || seconds > kLastFileTimeSecond) return std::nullopt;
   const auto ticks = static_cast<unsigned long long>((seconds + kSecondsFrom1601To1970) * kTicksPerSecond);
   const FILETIME fileTime{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};

@@ -99,6 +99,24 @@ def test_imports_only_dlls_that_windows_ships(pe):
     assert sorted(set(imported + delayed) - SYSTEM_DLLS) == []
 
 
+# The C runtime's functions that take or give a 32-bit time_t: msvcrt's plain
+# names are its 32-bit ones. Any of them would read every moment after
+# 2038-01-19T03:14:07Z wrongly (records of 1970, backups deleted at once).
+C_RUNTIME_32_BIT_TIME = {
+    "time", "_time32", "localtime", "_localtime32", "_localtime32_s", "gmtime", "_gmtime32", "_gmtime32_s",
+    "mktime", "_mktime32", "_mkgmtime", "_mkgmtime32", "ctime", "_ctime32", "_ctime32_s", "_wctime", "_wctime32",
+    "difftime", "_difftime32", "_ftime", "_ftime32", "_ftime32_s", "_futime", "_futime32", "_utime", "_utime32",
+    "_wutime", "_wutime32", "_stat", "_stat32", "_wstat", "_wstat32", "_fstat", "_fstat32",
+    "_findfirst", "_findfirst32", "_wfindfirst", "_wfindfirst32", "_findnext", "_findnext32",
+}
+
+
+def test_imports_no_32_bit_time_function_of_the_c_runtime(pe):
+    imported = {(entry.dll.decode().lower(), imp.name.decode())
+                for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []) for imp in entry.imports if imp.name}
+    assert ("kernel32.dll", "GetSystemTimeAsFileTime") in imported, "the check reads the import names"
+    assert sorted(name for dll, name in imported if dll.startswith("msvcr") and name in C_RUNTIME_32_BIT_TIME) == []
+
 def test_no_dll_beside_the_exe(exe_path):
     dlls = sorted(p.name for p in exe_path.parent.iterdir() if p.suffix.lower() == ".dll")
     assert dlls == []

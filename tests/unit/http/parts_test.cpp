@@ -82,9 +82,11 @@ TEST(RequestTarget, SplitsAndDecodes) {
 }
 
 TEST(ClockText, HttpDateIsImfFixdate) {
-  EXPECT_EQ(formatHttpDate(784111777), "Sun, 06 Nov 1994 08:49:37 GMT");
-  EXPECT_EQ(formatHttpDate(0), "Thu, 01 Jan 1970 00:00:00 GMT");
-  EXPECT_EQ(formatHttpDate(951782400), "Tue, 29 Feb 2000 00:00:00 GMT");
+  const auto at = [](long long seconds) { return std::chrono::sys_seconds{std::chrono::seconds{seconds}}; };
+  EXPECT_EQ(formatHttpDate(at(784111777)), "Sun, 06 Nov 1994 08:49:37 GMT");
+  EXPECT_EQ(formatHttpDate(at(0)), "Thu, 01 Jan 1970 00:00:00 GMT");
+  EXPECT_EQ(formatHttpDate(at(951782400)), "Tue, 29 Feb 2000 00:00:00 GMT");
+  EXPECT_EQ(formatHttpDate(at(2223376496)), "Fri, 15 Jun 2040 12:34:56 GMT");
 }
 
 TEST(Redirect, BodyLinksTheEscapedTargetThenTheStatusText) {

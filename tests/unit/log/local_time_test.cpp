@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -35,7 +35,7 @@ class ScopedTimeZone {
   std::optional<std::string> saved_;
 };
 
-std::string stampText(std::time_t t) {
+std::string stampText(std::chrono::sys_seconds t) {
   std::string out;
   appendTimeText(out, localTimeStamp(t));
   return out;
@@ -50,9 +50,9 @@ TEST(LocalTime, OffsetFollowsTheZone) {
 
 TEST(LocalTime, CurrentStampIsNow) {
   ScopedTimeZone zone("UTC0");
-  const std::time_t before = std::time(nullptr);
+  const std::chrono::sys_seconds before = currentSecond();
   const LocalTimeStamp stamp = currentLocalTimeStamp();
-  const std::time_t after = std::time(nullptr);
+  const std::chrono::sys_seconds after = currentSecond();
   const LocalTimeStamp low = localTimeStamp(before), high = localTimeStamp(after);
   const auto key = [](const LocalTimeStamp& s) {
     return std::tuple(s.year, s.month, s.day, s.hour, s.minute, s.second);

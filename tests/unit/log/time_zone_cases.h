@@ -3,19 +3,20 @@
 // the POSIX C library's TZ variable names it. (On Windows TZ has no say: the
 // system's zone decides, see tests/unit/platform/win32_calendar_time_test.cpp.)
 
-#include <ctime>
+#include <chrono>
 
 namespace hx::testing {
 
 struct TimeZoneCase {
   const char* zone;
-  std::time_t t;
+  std::chrono::sys_seconds t;
   const char* expected;
 };
 
-inline constexpr std::time_t kMay1st050405Utc = 1714539845;   // 2024-05-01T05:04:05Z
-inline constexpr std::time_t kDec31st200000Utc = 1704052800;  // 2023-12-31T20:00:00Z
-inline constexpr std::time_t kJan1st010000Utc = 1704070800;   // 2024-01-01T01:00:00Z
+using std::chrono::sys_seconds, std::chrono::seconds;
+inline constexpr sys_seconds kMay1st050405Utc{seconds{1714539845}};   // 2024-05-01T05:04:05Z
+inline constexpr sys_seconds kDec31st200000Utc{seconds{1704052800}};  // 2023-12-31T20:00:00Z
+inline constexpr sys_seconds kJan1st010000Utc{seconds{1704070800}};   // 2024-01-01T01:00:00Z
 
 inline constexpr TimeZoneCase kTimeZoneCases[] = {
     {"UTC0", kMay1st050405Utc, "2024-05-01T05:04:05Z"},

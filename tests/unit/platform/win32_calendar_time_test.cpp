@@ -59,7 +59,7 @@ TEST(Win32LocalCalendarTime, IsTheSystemsLocalTimeWhateverTzSays) {
 
   SYSTEMTIME before, after;
   GetLocalTime(&before);
-  const auto reading = localCalendarTime(std::time(nullptr));
+  const auto reading = localCalendarTime(currentSecond());
   GetLocalTime(&after);
   ASSERT_TRUE(reading);
   EXPECT_EQ(reading->offsetSeconds, system);
