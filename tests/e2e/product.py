@@ -54,8 +54,8 @@ class App:
 
     # The tray, as the shell sees it -------------------------------------------
 
-    def poke(self, *args, check: bool = True) -> str:
-        program = self.wine.run(POKE, self.workdir, [str(a) for a in args], timeout=60)
+    def poke(self, *args, check: bool = True, timeout: float = 60) -> str:
+        program = self.wine.run(POKE, self.workdir, [str(a) for a in args], timeout=timeout)
         if check:
             assert program.returncode == 0, f"tray_poke {args}: {program.stdout()}"
         return program.stdout().strip()
@@ -78,7 +78,7 @@ class App:
     def pick_in_turn(self, items, count: int, pause_ms: int) -> None:
         """`count` menu picks cycling through `items`, `pause_ms` apart, as a
         user picks at that pace; returns when the last has been posted."""
-        self.poke("commands", pause_ms, count, *items)
+        self.poke("commands", pause_ms, count, *items, timeout=60 + count * pause_ms / 1000)
 
     def resident_kb(self) -> int:
         """The program's resident memory, as Linux counts the wine process."""
