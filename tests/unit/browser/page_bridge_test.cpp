@@ -58,17 +58,27 @@ const BridgeCase kCases[] = {
 
 class PageBridgeAnswer : public ::testing::TestWithParam<BridgeCase> {};
 
+// The reply with the id, or else the one diagnostic line that names the
+// reader's error; false when a diagnostic was due and none came.
+bool expectReplyOrDiagnostic(const PageMessageAnswer& answer, const std::optional<std::string>& replyId,
+                             const char* errorMentions) {
+  if (replyId) {
+    EXPECT_EQ(answer.replyScript, replyFor(*replyId));
+    EXPECT_EQ(answer.diagnostic, std::nullopt);
+    return true;
+  }
+  EXPECT_EQ(answer.replyScript, std::nullopt);
+  EXPECT_TRUE(answer.diagnostic.has_value());
+  if (!answer.diagnostic) return false;
+  EXPECT_THAT(*answer.diagnostic, StartsWith("invalid RPC message: "));
+  EXPECT_THAT(*answer.diagnostic, HasSubstr(errorMentions));
+  return true;
+}
+
 TEST_P(PageBridgeAnswer, RepliesNullToCallsAndDiagnosesTheRest) {
   const BridgeCase& c = GetParam();
   const PageMessageAnswer answer = answerPageMessage(c.text);
-  if (c.replyId) {
-    EXPECT_EQ(answer.replyScript, replyFor(*c.replyId));
-    EXPECT_EQ(answer.diagnostic, std::nullopt);
-  } else {
-    EXPECT_EQ(answer.replyScript, std::nullopt);
-    ASSERT_TRUE(answer.diagnostic.has_value());
-    EXPECT_THAT(*answer.diagnostic, StartsWith("invalid RPC message: "));
-    EXPECT_THAT(*answer.diagnostic, HasSubstr(c.errorMentions));
+  if (expectReplyOrDiagnostic(answer, c.replyId, c.errorMentions) && answer.diagnostic) {
     EXPECT_EQ(answer.diagnostic->find('\n'), std::string::npos) << "the diagnostic must stay one line";
   }
 }
@@ -162,14 +172,7 @@ TEST_P(PageBridgeDeepText, IsAnsweredOnASmallStackWithAShortDiagnostic) {
   const std::string text = c.text();
   PageMessageAnswer answer;
   runOnSmallStack([&] { answer = answerPageMessage(text); });
-  if (c.replyId) {
-    EXPECT_EQ(answer.replyScript, replyFor(*c.replyId));
-    EXPECT_EQ(answer.diagnostic, std::nullopt);
-  } else {
-    EXPECT_EQ(answer.replyScript, std::nullopt);
-    ASSERT_TRUE(answer.diagnostic.has_value());
-    EXPECT_THAT(*answer.diagnostic, StartsWith("invalid RPC message: "));
-    EXPECT_THAT(*answer.diagnostic, HasSubstr(c.errorMentions));
+  if (expectReplyOrDiagnostic(answer, c.replyId, c.errorMentions) && answer.diagnostic) {
     EXPECT_LT(answer.diagnostic->size(), 400u) << "nothing nested is printed, only the end of the reader's quote";
   }
 }

@@ -9,16 +9,14 @@
 
 #include "crash/crash_dumps.h"
 #include "../log/log_test_support.h"
+#include "../log/utc_moment.h"
 
 namespace hx {
 namespace {
 
 using namespace std::chrono;
 
-constexpr SystemTime utc(int y, unsigned mo, unsigned d, int h, int mi, int s, milliseconds ms = {}) {
-  return SystemTime(duration_cast<system_clock::duration>(
-      (sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s} + ms).time_since_epoch()));
-}
+using testing::utc;
 
 std::string dumpName(const DumpFolder& folder, SystemTime time) {
   std::string name;

@@ -22,6 +22,7 @@
 #include "http/listener.h"
 #include "log/logger.h"
 #include "platform/thread_names.h"
+#include "../platform/win32_stack_reservation.h"
 
 namespace hx::http {
 namespace {
@@ -50,19 +51,7 @@ unsigned short startServer(std::shared_ptr<Engine> engine = makeDefaultEngine([]
   return port;
 }
 
-// The address space the system reserved for this thread's stack: every
-// region of the allocation that holds this frame, whatever its state.
-std::size_t reservedStackOfThisThread() {
-  MEMORY_BASIC_INFORMATION here{};
-  VirtualQuery(&here, &here, sizeof here);
-  std::size_t size = 0;
-  MEMORY_BASIC_INFORMATION region{};
-  while (VirtualQuery(static_cast<const char*>(here.AllocationBase) + size, &region, sizeof region) &&
-         region.AllocationBase == here.AllocationBase) {
-    size += region.RegionSize;
-  }
-  return size;
-}
+using hx::testing::reservedStackOfThisThread;
 
 bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 

@@ -6,16 +6,14 @@
 #include <chrono>
 
 #include "log/backup_name.h"
+#include "utc_moment.h"
 
 namespace hx {
 namespace {
 
 using namespace std::chrono;
 
-constexpr SystemTime utc(int y, unsigned mo, unsigned d, int h, int mi, int s, milliseconds ms = {}) {
-  return SystemTime(duration_cast<system_clock::duration>(
-      (sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s} + ms).time_since_epoch()));
-}
+using testing::utc;
 
 TEST(BackupName, PartsOfTheLogPath) {
   const struct {

@@ -10,23 +10,12 @@
 
 #include "platform/program_thread.h"
 #include "platform/thread_names.h"
+#include "win32_stack_reservation.h"
 
 namespace hx {
 namespace {
 
-// The address space the system reserved for this thread's stack: every
-// region of the allocation that holds this frame, whatever its state.
-std::size_t reservedStackOfThisThread() {
-  MEMORY_BASIC_INFORMATION here{};
-  VirtualQuery(&here, &here, sizeof here);
-  std::size_t size = 0;
-  MEMORY_BASIC_INFORMATION region{};
-  while (VirtualQuery(static_cast<const char*>(here.AllocationBase) + size, &region, sizeof region) &&
-         region.AllocationBase == here.AllocationBase) {
-    size += region.RegionSize;
-  }
-  return size;
-}
+using hx::testing::reservedStackOfThisThread;
 
 std::size_t executableDefaultStack() {
   const auto* image = reinterpret_cast<const char*>(GetModuleHandleW(nullptr));
