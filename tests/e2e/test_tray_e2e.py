@@ -113,9 +113,10 @@ def test_many_page_switches_keep_the_main_threads_stack_and_the_memory_flat(app)
     app.settle_on(HOME, 2)
     before_kb = app.resident_kb()
     # In turn: registration, login, home; the last is home. The emulated
-    # 32-bit stage makes fewer, enough for nesting to show in the depth.
-    switches = 300 if harness.TIME_SCALE == 1 else 45
-    app.pick_in_turn((REGISTRATION_ITEM, LOGIN_ITEM, HOME_ITEM), switches, pause_ms=150)
+    # 32-bit stage makes fewer, enough for nesting to show in the depth, and
+    # slower, so that most of its picks still start their window.
+    switches, pause_ms = (300, 150) if harness.TIME_SCALE == 1 else (45, 450)
+    app.pick_in_turn((REGISTRATION_ITEM, LOGIN_ITEM, HOME_ITEM), switches, pause_ms=pause_ms)
     wait_for(lambda: app.log().count("AAA") == 1 + switches, timeout=120, what="every pick handled")
     app.settle_on(HOME, 3)
 
