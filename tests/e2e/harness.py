@@ -11,6 +11,7 @@ from __future__ import annotations
 
 import contextlib
 import fcntl
+import json
 import os
 import re
 import shutil
@@ -188,6 +189,17 @@ class Wine:
         program = self.start_program(exe, cwd, args, env)
         program.wait(timeout)
         return program
+
+
+def read_journal(path: Path) -> list[dict]:
+    """The stand-in runtime's journal, one JSON object a line. A last line
+    without its newline is still being written (a page's text can make it
+    long): it is left for the next read."""
+    if not path.exists():
+        return []
+    text = path.read_bytes()
+    whole = text[:text.rfind(b"\n") + 1].decode("utf-8")
+    return [json.loads(line) for line in whole.splitlines() if line.strip()]
 
 
 # The log file ---------------------------------------------------------------

@@ -98,10 +98,7 @@ class App:
     def calls(self, method: str | None = None, hwnd: int | None = None) -> list[dict]:
         """The stand-in's journal: every call the program made, or those of one
         method, or of one window."""
-        if not self.journal_path.exists():
-            return []
-        lines = self.journal_path.read_text(encoding="utf-8").splitlines()
-        calls = [c for c in map(json.loads, filter(str.strip, lines)) if "call" in c]
+        calls = [c for c in harness.read_journal(self.journal_path) if "call" in c]
         return [c for c in calls if (method is None or c["call"] == method)
                 and (hwnd is None or int(c["hwnd"], 16) == hwnd)]
 

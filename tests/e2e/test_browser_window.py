@@ -94,10 +94,7 @@ class Host:
     # The stand-in's journal -------------------------------------------------
 
     def journal(self) -> list[dict]:
-        if not self.journal_path.exists():
-            return []
-        text = self.journal_path.read_text(encoding="utf-8")
-        return [json.loads(line) for line in text.splitlines() if line.strip()]
+        return harness.read_journal(self.journal_path)
 
     def calls(self, method: str, hwnd: int | None = None) -> list[dict]:
         return [e for e in self.journal() if e.get("call") == method
