@@ -11,6 +11,7 @@ from datetime import datetime, timedelta, timezone
 import pytest
 
 import harness
+import product
 from harness import GUARD_PORT, HTTP_PORT, PRODUCT, messages, read_log, wait_for
 
 INSTALLER = harness.BIN / "Webview2Setup.exe"
@@ -48,6 +49,7 @@ def installer(workdir, tmp_path):
 @pytest.mark.guest32
 def test_a_normal_start_logs_in_the_record_format_and_a_quit_ends_it_with_status_0(app, workdir):
     app.start()
+    app.settle_on(product.HOME, 1)  # the start is over: its first window is up
     assert app.quit() == 0
     records = read_log(workdir)
     assert [r.msg for r in records] == ["Starting...", "Windows version:Windows 7", *QUIT_RECORDS]
