@@ -13,10 +13,7 @@ void connectTrayHandlers() {
       .iconFile = iconBytes,
       .pages = {homeAddress(), registrationAddress(), loginAddress()},
       .doGlobalNav = [](const std::string& address) { doGlobalNav(address); },
-      .closeMainWebView =
-          [] {
-            if (const auto window = mainWebView.load()) window->requestClose();
-          },
+      .closeMainWebView = [] { closeBrowserWindows(); },
   });
 }
 

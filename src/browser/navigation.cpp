@@ -49,12 +49,17 @@ class Requests {
       appLog.Info("AAA");
       previous->requestClose();
     }
-    for (auto& entry : starting_) {
-      if (entry.overtaken) continue;
-      entry.overtaken = true;
-      entry.window->requestClose();
-    }
+    closeStarting();
     return ++latest_;
+  }
+
+  // The same with no request to follow: the windows close, and a request
+  // still making its window is overtaken, so nothing opens afterwards.
+  void closeAll() {
+    std::lock_guard lock(mutex_);
+    if (auto current = mainWebView.load()) current->requestClose();
+    closeStarting();
+    ++latest_;
   }
 
   // False when a later request began while this one was making its window.
@@ -84,6 +89,14 @@ class Requests {
   }
 
  private:
+  void closeStarting() {
+    for (auto& entry : starting_) {
+      if (entry.overtaken) continue;
+      entry.overtaken = true;
+      entry.window->requestClose();
+    }
+  }
+
   struct Starting {
     std::shared_ptr<PageWindow> window;
     bool overtaken;
@@ -150,6 +163,8 @@ class ThreadNavigation {
 thread_local ThreadNavigation* ThreadNavigation::current = nullptr;
 
 }  // namespace
+
+void closeBrowserWindows() { requests.closeAll(); }
 
 void navigateWith(WindowMaker& maker, std::string_view address) {
   const std::uint64_t ticket = requests.begin();

@@ -89,6 +89,12 @@ extern std::atomic<std::shared_ptr<PageWindow>> mainWebView;
 // runs last ends with nothing handed over, or when the thread's quit comes.
 void navigateWith(WindowMaker& maker, std::string_view address);
 
+// Asks the current window and every window still starting to close, and
+// keeps any request still making its window from showing it: a window whose
+// browser comes up after this never reaches mainWebView, the screen or a
+// page. For the program's end. Any thread; returns at once.
+void closeBrowserWindows();
+
 // navigateWith over real browser windows (defined by the platform binding).
 void doGlobalNav(std::string_view address);
 

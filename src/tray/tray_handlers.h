@@ -31,7 +31,8 @@ struct TrayContext {
   // loop of a window that an earlier call still runs (doGlobalNav).
   std::function<void(const std::string& address)> doGlobalNav;
   // Asks the browser window made last, if there is one, to close
-  // (requestClose on mainWebView); returns at once.
+  // (requestClose on mainWebView), and with it any window still starting,
+  // which is not mainWebView yet; returns at once.
   std::function<void()> closeMainWebView;
 };
 

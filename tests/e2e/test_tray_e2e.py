@@ -151,6 +151,16 @@ def test_quit_with_the_first_window_open(app):
 
 
 @pytest.mark.guest32
+def test_quit_while_the_first_window_is_starting(app):
+    """Its browser comes up about when the quit is taken: nothing of that
+    window may follow "onAppExit" in the log."""
+    app.start(HX_FAKE_WEBVIEW2_DELAY_MS=str(int(300 * harness.TIME_SCALE)))
+    before = app.log()
+    app.pick(QUIT_ITEM)
+    assert_quit(app, before)
+
+
+@pytest.mark.guest32
 def test_quit_with_a_window_opened_from_the_tray(app):
     started(app)
     first = app.windows()[0]["hwnd"]
@@ -197,6 +207,23 @@ def test_log_off_removes_the_icon_and_runs_exit_but_the_process_stays(app):
     app.send(WM_NULL)
     assert app.program.running()
     assert "SysTray..." not in app.log()
+
+
+@pytest.mark.guest32
+def test_log_off_while_the_first_window_is_starting_closes_it_before_it_shows_a_page(app):
+    """Its browser comes up only after the session's end asked every window to
+    close; the window still closes and no page is ever asked for."""
+    delay_ms = int(2000 * harness.TIME_SCALE)
+    app.start(HX_FAKE_WEBVIEW2_DELAY_MS=str(delay_ms))
+    wait_for(lambda: app.calls("CreateWebViewEnvironmentWithOptionsInternal"), timeout=30, what="the window starting")
+    assert app.windows() != [] and app.calls("CreateCoreWebView2Controller") == []  # still starting
+
+    app.send(WM_ENDSESSION, 1)
+    assert app.log()[-1] == "onAppExit"
+    wait_for(lambda: app.windows() == [], timeout=20, what="the starting window closed by onAppExit")
+    time.sleep(2 * delay_ms / 1000)  # past its browser's start: nothing may open
+    assert app.windows() == [] and app.navigations() == []
+    assert app.program.running()
 
 
 def test_a_command_of_no_item_writes_one_line_to_stderr_and_nothing_else(app):

@@ -49,6 +49,8 @@ class FakeWindow final : public PageWindow {
   std::function<void()> duringRun;
   StartOutcome outcome = StartOutcome::ready;
   RunEnd runEnd = RunEnd::gone;
+  // False: the browser came up before the close request reached the wait.
+  bool closeEndsStart = true;
   std::atomic<int> closeRequests = 0;
   static inline int runsInProgress = 0;  // on the test's thread
   static inline int deepestRuns = 0;
@@ -56,7 +58,7 @@ class FakeWindow final : public PageWindow {
   StartOutcome start() override {
     journal_.add(name_ + " start");
     if (duringStart) duringStart();
-    return closeRequests > 0 ? StartOutcome::ended : outcome;
+    return closeRequests > 0 && closeEndsStart ? StartOutcome::ended : outcome;
   }
   void setTitle(std::string_view title) override {
     const bool stored = mainWebView.load().get() == this;
@@ -268,26 +270,35 @@ TEST_F(NavigationTest, ARequestOnAnotherThreadClosesAWindowStillStarting) {
   EXPECT_EQ(std::ranges::count(journal.events(), "B run"), 1);
 }
 
+// Overtaken by a request on another thread, or by the program's end.
 TEST_F(NavigationTest, ARequestOvertakenWhileMakingItsWindowDropsThatWindowUnstarted) {
-  Journal otherJournal;
-  FakeMaker slowMaker(otherJournal);
-  auto a = slowMaker.prepare("A");
-  auto b = maker.prepare("B");
-  std::promise<void> aMaking;
-  std::promise<void> bDone;
-  slowMaker.beforeMake = [&] {
-    aMaking.set_value();
-    bDone.get_future().wait();
-  };
-  std::thread trayReady([&] { navigateWith(slowMaker, "home"); });
-  aMaking.get_future().wait();
-  navigateWith(maker, "login");
-  bDone.set_value();
-  trayReady.join();
+  for (const bool byTheEnd : {false, true}) {
+    SCOPED_TRACE(byTheEnd ? "by the program's end" : "by a request");
+    mainWebView.store(nullptr);
+    Journal otherJournal;
+    FakeMaker slowMaker(otherJournal);
+    auto a = slowMaker.prepare("A");
+    const std::shared_ptr<FakeWindow> b = byTheEnd ? nullptr : maker.prepare("B");
+    std::promise<void> aMaking;
+    std::promise<void> overtaken;
+    slowMaker.beforeMake = [&] {
+      aMaking.set_value();
+      overtaken.get_future().wait();
+    };
+    std::thread trayReady([&] { navigateWith(slowMaker, "home"); });
+    aMaking.get_future().wait();
+    if (byTheEnd) {
+      closeBrowserWindows();
+    } else {
+      navigateWith(maker, "login");
+    }
+    overtaken.set_value();
+    trayReady.join();
 
-  EXPECT_THAT(otherJournal.events(), ElementsAre("A make")) << "never started, stored or run";
-  EXPECT_EQ(mainWebView.load(), b);
-  EXPECT_EQ(a.use_count(), 1) << "nothing keeps the dropped window";
+    EXPECT_THAT(otherJournal.events(), ElementsAre("A make")) << "never started, stored or run";
+    EXPECT_EQ(mainWebView.load(), b);
+    EXPECT_EQ(a.use_count(), 1) << "nothing keeps the dropped window";
+  }
 }
 
 // Every tray click arrives inside the loop of the window open at the time and
@@ -354,6 +365,45 @@ TEST_F(NavigationTest, TheQuitEndsTheRequestAndDropsAWindowHandedOverBeforeIt) {
   navigateWith(maker, "c");
   EXPECT_EQ(std::ranges::count(journal.events(), "C run"), 0);
   EXPECT_EQ(mainWebView.load(), a) << "a window whose start the quit ended is not stored";
+}
+
+// The program's end (the tray's quit, the end of the session) while the
+// first window is still starting on the tray-ready thread: that window is not
+// mainWebView yet, and still closes and never shows a page, also when its
+// browser came up before the close request reached its wait.
+TEST_F(NavigationTest, ClosingEveryWindowReachesAWindowStillStartingOnAnotherThread) {
+  for (const bool closeEndsStart : {true, false}) {
+    SCOPED_TRACE(closeEndsStart ? "the close ends the wait" : "the browser came up first");
+    mainWebView.store(nullptr);
+    Journal events;
+    FakeMaker trayReadyMaker(events);
+    auto a = trayReadyMaker.prepare("A");
+    a->closeEndsStart = closeEndsStart;
+    std::promise<void> aStarting;
+    std::promise<void> closed;
+    a->duringStart = [&] {
+      aStarting.set_value();
+      closed.get_future().wait();
+    };
+    std::thread trayReady([&] { navigateWith(trayReadyMaker, "home"); });
+    aStarting.get_future().wait();
+    closeBrowserWindows();
+    closed.set_value();
+    trayReady.join();
+
+    EXPECT_THAT(events.events(), ElementsAre("A make", "A start", "A close"));
+    EXPECT_EQ(mainWebView.load(), nullptr);
+  }
+}
+
+TEST_F(NavigationTest, ClosingEveryWindowClosesTheCurrentOneAndLogsNothing) {
+  auto a = maker.prepare("A");
+  navigateWith(maker, "a");
+  closeBrowserWindows();
+
+  EXPECT_EQ(a->closeRequests, 1);
+  EXPECT_EQ(mainWebView.load(), a);
+  EXPECT_EQ(log.size(), 0u);
 }
 
 }  // namespace
