@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/win32_handles.h"
@@ -18,6 +20,13 @@ UniqueHandle openNullDevice() {
   return UniqueHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
 }
 
+// Deletes an initialised attribute list; its storage is owned elsewhere.
+struct AttributeListDeleter {
+  void operator()(LPPROC_THREAD_ATTRIBUTE_LIST list) const { DeleteProcThreadAttributeList(list); }
+};
+using InitialisedAttributeList =
+    std::unique_ptr<std::remove_pointer_t<LPPROC_THREAD_ATTRIBUTE_LIST>, AttributeListDeleter>;
+
 // Starts the installer with only the null device inherited. Returns the
 // process handle, or null when it could not be started.
 UniqueHandle startInstaller() {
@@ -31,6 +40,7 @@ UniqueHandle startInstaller() {
   DWORD flags = 0;
   BOOL inherit = FALSE;
   std::vector<unsigned char> attributeStorage;
+  InitialisedAttributeList attributes;  // after its storage: deleted before the storage is freed
   HANDLE inheritList[1] = {null.get()};
   if (null) {
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -42,20 +52,21 @@ UniqueHandle startInstaller() {
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     attributeStorage.resize(size);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStorage.data());
-    if (InitializeProcThreadAttributeList(list, 1, 0, &size) &&
-        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inheritList, sizeof inheritList,
-                                  nullptr, nullptr)) {
-      startup.lpAttributeList = list;
-      flags |= EXTENDED_STARTUPINFO_PRESENT;
+    if (InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+      attributes.reset(list);
+      if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inheritList, sizeof inheritList,
+                                    nullptr, nullptr)) {
+        startup.lpAttributeList = list;
+        flags |= EXTENDED_STARTUPINFO_PRESENT;
+      }
     }
   }
 
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessW(kInstallerPath, commandLine.data(), nullptr, nullptr, inherit, flags, nullptr,
                                       nullptr, &startup.StartupInfo, &process);
-  if (startup.lpAttributeList) DeleteProcThreadAttributeList(startup.lpAttributeList);
   if (!started) return UniqueHandle();
-  CloseHandle(process.hThread);
+  const UniqueHandle thread(process.hThread);  // not needed
   return UniqueHandle(process.hProcess);
 }
 
